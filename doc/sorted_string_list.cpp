@@ -1,0 +1,1 @@
+#include "doc/sorted_string_list.h"

@@ -1,0 +1,89 @@
+#pragma once
+// The line store: a doubly linked list of zero-terminated CP932 byte strings
+// with cached longest and shortest lengths. Strings live in arena chunks owned
+// by the list and nodes in blocks, so a large text costs little beyond its
+// bytes; RemoveAll gives the memory back.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class CSortedStringList {
+    struct CNode;
+
+public:
+    using POSITION = CNode*;  // null: no position
+    using Pump = std::function<void()>;
+
+    CSortedStringList();
+    ~CSortedStringList();
+    CSortedStringList(const CSortedStringList&) = delete;
+    CSortedStringList& operator=(const CSortedStringList&) = delete;
+
+    // Called between entries by the sorted insertions (the message pump).
+    void SetPump(Pump pump) { m_pump = std::move(pump); }
+
+    // Entries are C strings: bytes from the first NUL on are not stored.
+    POSITION AddHead(std::string_view s);
+    POSITION AddTail(std::string_view s);
+    POSITION InsertBefore(POSITION pos, std::string_view s);  // null pos: AddHead
+    POSITION InsertAfter(POSITION pos, std::string_view s);   // null pos: AddTail
+    void RemoveAt(POSITION pos);
+    std::string_view RemoveHead();  // the view stays valid until RemoveAll
+    std::string_view RemoveTail();
+
+    POSITION GetHeadPosition() const { return m_pHead; }
+    POSITION GetTailPosition() const { return m_pTail; }
+    std::string_view GetNext(POSITION& pos) const;  // returns the entry at pos, moves on
+    std::string_view GetPrev(POSITION& pos) const;
+    std::string_view GetAt(POSITION pos) const;
+    std::string_view GetHead() const;
+    std::string_view GetTail() const;
+    POSITION Find(std::string_view s, POSITION startAfter = nullptr) const;  // exact bytes
+    POSITION FindIndex(std::size_t index) const;
+    std::size_t GetCount() const { return m_nCount; }
+    bool IsEmpty() const { return m_nCount == 0; }
+
+    // Sorted insertions: walk from the head, pumping once per entry visited.
+    void AddSorted(std::string_view s);         // before the first entry greater, case-blind
+    bool AddSortedUnique(std::string_view s);   // true (no insert) if an equal entry is met first
+    void AddSortedCase(std::string_view s);     // as AddSorted, case distinguished
+
+    void RemoveAll();
+    int GetMaxLength();
+    int GetMinLength();
+    int ComputeMaxLength();
+    int ComputeMinLength();
+
+    int m_nMaxLength = -1;  // -1: not computed
+    int m_nMinLength = -1;
+
+    // Range-for over the entries, head to tail.
+    class const_iterator {
+    public:
+        explicit const_iterator(const CNode* node) : m_pNode(node) {}
+        std::string_view operator*() const;
+        const_iterator& operator++();
+        bool operator!=(const const_iterator& other) const { return m_pNode != other.m_pNode; }
+
+    private:
+        const CNode* m_pNode;
+    };
+    const_iterator begin() const { return const_iterator(m_pHead); }
+    const_iterator end() const { return const_iterator(nullptr); }
+
+private:
+    CNode* NewNode(std::string_view s);
+    void FreeNode(CNode* node);
+    template <class Compare>
+    bool InsertSorted(std::string_view s, Compare compare, bool unique);
+
+    struct CArena;
+    std::unique_ptr<CArena> m_pArena;
+    CNode* m_pHead = nullptr;
+    CNode* m_pTail = nullptr;
+    std::size_t m_nCount = 0;
+    Pump m_pump;
+};

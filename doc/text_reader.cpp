@@ -1,0 +1,1 @@
+#include "doc/text_reader.h"

@@ -1,0 +1,38 @@
+#pragma once
+// Reads a file in text mode: a CR LF pair reads as one LF, a Ctrl-Z byte (0x1A)
+// ends the file. Buffered; a seek inside the buffered block costs no system call.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTextReader {
+public:
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+
+    // Reads from `fd` (not owned) from its current position; `fileName` names
+    // the file in errors.
+    CTextReader(int fd, std::string fileName, std::size_t bufferSize = kDefaultBufferSize);
+
+    // fgets in text mode: stores the characters up to and including the next LF,
+    // but at most `maxChars`, into dst (not terminated). Returns the number
+    // stored; 0 at the end of the file (or at a Ctrl-Z). Throws CFileException
+    // (readError) when the file cannot be read.
+    std::size_t ReadLine(char* dst, std::size_t maxChars);
+
+    // Moves to raw byte `offset` from the start of the file; clears the end of
+    // file. A position at or past the end reads as the end of the file.
+    void Seek(std::int64_t offset);
+
+private:
+    bool Fill();  // false at the physical end of the file
+
+    int m_fd;
+    std::string m_strFileName;
+    std::vector<char> m_buffer;
+    std::int64_t m_nBufferPos = 0;  // file position of m_buffer[0]
+    std::size_t m_nCur = 0;
+    std::size_t m_nEnd = 0;
+    bool m_bEof = false;  // physical end reached, or a Ctrl-Z read
+};

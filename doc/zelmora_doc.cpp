@@ -1,0 +1,1 @@
+#include "doc/zelmora_doc.h"

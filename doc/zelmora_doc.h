@@ -1,0 +1,72 @@
+#pragma once
+// The document model of one window: the text being read, the result lines of
+// the lookups and the lookup state. No GUI here: the GUI document derives from
+// it and overrides the hooks (message pump, view refresh, message box).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doc/sorted_string_list.h"
+#include "index/string_tree_index.h"
+
+class CByteReader;
+class CByteWriter;
+
+// Capacity of m_firstWord and m_phrase, terminator included.
+inline constexpr std::size_t kPhraseBufferSize = 200;
+
+enum class ELookupStatus {
+    done,           // the index was walked (found or not)
+    busy,           // refused: a single-word lookup of this document runs
+    noIndexFile,    // the index file could not be opened
+    wrongVersion,   // the index file's version byte is not 4
+};
+
+class CZelmoraDoc {
+public:
+    CZelmoraDoc();  // reads Index/Dir and sets m_descriptorPath
+    virtual ~CZelmoraDoc();
+    CZelmoraDoc(const CZelmoraDoc&) = delete;
+    CZelmoraDoc& operator=(const CZelmoraDoc&) = delete;
+
+    // Hooks for the surroundings; the defaults do nothing.
+    virtual void PumpOneMessage() {}
+    virtual void UpdateAllViews() {}
+    // The version message of a phrase lookup on an index of another version.
+    virtual void ShowWrongVersionMessage() {}
+
+    // Loads a text in text mode into m_textList, in pieces of at most 2047 bytes,
+    // pumping once per piece. Returns false (nothing changed) when the file
+    // cannot be opened; throws CFileException on a read error, keeping the
+    // lines read so far.
+    bool LoadTextFile(const std::string& path);
+
+    // Writes every result entry followed by CR LF. Save replaces `path` only
+    // when the whole file was written; throws CFileException otherwise.
+    void Serialize(CByteWriter& ar) const;
+    void SaveResults(const std::string& path) const;
+
+    // The lookups. The word and the phrase are in lower case.
+    ELookupStatus LookupWord(const std::string& indexFilePath, std::string_view word);
+    ELookupStatus LookupPhrase(const std::string& indexFilePath);
+    void CollectHitLines(CByteReader& reader, std::string_view key);
+    void CollectPhraseHitLines(CByteReader& reader, std::string_view key);
+
+    // Copies at most 199 bytes; the rest is dropped.
+    void SetFirstWord(std::string_view word);
+    void SetPhrase(std::string_view phrase);
+
+    CSortedStringList m_resultList;
+    CStringTreeIndex m_index;
+    std::string m_descriptorPath;
+    char m_firstWord[kPhraseBufferSize] = {};
+    char m_phrase[kPhraseBufferSize] = {};
+    bool m_bHideType2 = true;
+    bool m_bLookupBusy = false;
+    CSortedStringList m_textList;
+
+private:
+    template <bool Phrase>
+    void GatherLines(CByteReader& reader, std::string_view key);
+};

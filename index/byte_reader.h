@@ -1,0 +1,47 @@
+#pragma once
+// Forward-only little-endian reader over an open file or a memory block.
+// A read that needs more bytes than remain throws CFileException(endOfFile).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CByteReader {
+public:
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+
+    // Reads from `fd` (not owned) from its current position; `fileName` names
+    // the file in errors.
+    CByteReader(int fd, std::string fileName, std::size_t bufferSize = kDefaultBufferSize);
+    // Reads the given bytes; they must outlive the reader.
+    CByteReader(std::span<const unsigned char> bytes, std::string fileName);
+
+    std::uint8_t ReadByte()
+    {
+        if (m_pCur == m_pEnd)
+            Refill(1);
+        return *m_pCur++;
+    }
+    std::uint16_t ReadWord();
+    std::uint32_t ReadDWord();
+    void Read(void* dst, std::size_t count);
+    void Skip(std::size_t count);
+
+    // Bytes consumed since the reader was attached.
+    std::uint64_t Consumed() const;
+    const std::string& FileName() const { return m_strFileName; }
+
+private:
+    // Makes at least `need` bytes available at m_pCur, or throws.
+    void Refill(std::size_t need);
+
+    int m_fd = -1;
+    std::string m_strFileName;
+    std::vector<unsigned char> m_buffer;
+    const unsigned char* m_pCur = nullptr;
+    const unsigned char* m_pEnd = nullptr;
+    std::uint64_t m_nConsumedBefore = 0;  // bytes before the current buffer's start
+    const unsigned char* m_pBufStart = nullptr;
+};

@@ -1,0 +1,1 @@
+#include "index/byte_writer.h"

@@ -1,0 +1,32 @@
+#pragma once
+// The one error type that file operations throw across layers.
+
+#include <stdexcept>
+#include <string>
+
+class CFileException : public std::runtime_error {
+public:
+    enum Cause {
+        generic,
+        fileNotFound,
+        accessDenied,
+        endOfFile,  // a read needed more bytes than the file still had
+        readError,
+        writeError,
+        seekError,
+        diskFull,
+        badFormat,  // the bytes do not form a valid record
+    };
+
+    CFileException(Cause cause, std::string fileName, int osError = 0);
+
+    Cause m_cause;
+    std::string m_strFileName;
+    int m_lOsError;  // errno, or 0
+
+    // Plain English, naming the file: "FILE: unexpected end of file".
+    static std::string Describe(Cause cause, const std::string& fileName, int osError);
+};
+
+// Throws the exception that matches errno after a failed system call.
+[[noreturn]] void ThrowErrno(CFileException::Cause fallback, const std::string& fileName, int osError);

@@ -1,0 +1,35 @@
+#pragma once
+// Owns a POSIX file descriptor; closes it on every way out.
+
+#include <unistd.h>
+
+#include <utility>
+
+class CFileHandle {
+public:
+    CFileHandle() = default;
+    explicit CFileHandle(int fd) : m_fd(fd) {}
+    CFileHandle(CFileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    CFileHandle& operator=(CFileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    ~CFileHandle() { Close(); }
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd = -1;
+};

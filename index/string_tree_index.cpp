@@ -1,0 +1,1 @@
+#include "index/string_tree_index.h"

@@ -1,0 +1,36 @@
+# Sourced by the scripts: installs the Debian packages that are missing.
+# As root through apt-get, otherwise through sudo; without either it prints the
+# exact command and stops.
+
+zelmora_missing_packages() {
+    local p missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    echo "${missing[@]}"
+}
+
+zelmora_ensure_packages() {
+    local missing
+    missing=$(zelmora_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    local cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing"
+    echo "Installing missing packages: $missing" >&2
+    if [ "$(id -u)" = 0 ]; then
+        (export DEBIAN_FRONTEND=noninteractive; apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing) >&2
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo sh -c "$cmd" >&2
+    else
+        echo "Please run as root: $cmd" >&2
+        return 1
+    fi
+}
+
+# What building and testing need.
+ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev"
+
+zelmora_build() {
+    local dir=$1; shift
+    cmake -S "$ZELMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+    cmake --build "$dir" -- -j"$(nproc)" || return 1
+}

@@ -1,0 +1,1 @@
+#include "words/char_class.h"

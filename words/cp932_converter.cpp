@@ -1,0 +1,1 @@
+#include "words/cp932_converter.h"

@@ -1,0 +1,27 @@
+#pragma once
+// Word picking, entry tokenizing and the whole-word test on CP932 lines.
+
+#include <string>
+#include <string_view>
+
+// The word around byte `index` of `line` (no line end); empty when the byte
+// and its right neighbour are separators.
+std::string PickWordAt(std::string_view line, int index);
+
+// Splits a zero-terminated string in place, strtok-style: the first call
+// passes the string, later calls pass nullptr. Separators that end a token
+// are overwritten with NUL. Returns nullptr when no token is left.
+class CWordTokenizer {
+public:
+    char* Next(char* text);
+
+private:
+    char* m_pNext = nullptr;  // where the next call continues; null when exhausted
+};
+
+// The program's one tokenizer (one saved position per thread).
+char* NextWordToken(char* text);
+
+// True when the `length` bytes at `start` are bounded on both sides by a change
+// of character class; the start of the line counts as a change.
+bool IsWholeWordAt(std::string_view line, int start, int length);
