@@ -1,1 +1,473 @@
 #include "doc/sorted_string_list.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+struct CSortedStringList::CNode {
+    CNode* pNext;
+    CNode* pPrev;
+    const char* pData;  // zero-terminated, in the arena
+    int nLength;
+};
+
+// Owns the bytes of the entries and the nodes. Strings are packed into chunks
+// and nodes into blocks, both growing from small to 2 MiB, so a short list stays
+// small and a text of millions of lines costs few allocations and little
+// overhead per line. Full-size chunks are mapped on 2 MiB boundaries and asked
+// for huge pages: faulting a large text in page by page costs more than
+// reading it.
+struct CSortedStringList::CArena {
+    static constexpr std::size_t kLargeSize = std::size_t{2} << 20;
+    static constexpr std::size_t kFirstChunk = 16 * 1024;
+    static constexpr std::size_t kFirstBlock = 16;  // nodes
+    static constexpr std::size_t kMaxBlock = kLargeSize / sizeof(CNode);
+
+    struct CChunk {
+        void* p;
+        std::size_t size;
+        bool mapped;
+    };
+    std::vector<CChunk> chunks;  // string chunks and node blocks alike
+    char* pFree = nullptr;
+    std::size_t nFree = 0;
+    std::size_t nNextChunk = kFirstChunk;
+
+    std::size_t nNextBlock = kFirstBlock;
+    CNode* pFreeNodes = nullptr;
+
+    CArena() = default;
+    CArena(const CArena&) = delete;
+    CArena& operator=(const CArena&) = delete;
+    ~CArena() { Release(); }
+
+    static void* MapLarge(std::size_t size)
+    {
+        // Over-map by one alignment unit and trim, so the region starts on a
+        // huge-page boundary.
+        void* raw = ::mmap(nullptr, size + kLargeSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kLargeSize - 1) & ~(std::uintptr_t{kLargeSize} - 1);
+        if (aligned > start)
+            ::munmap(raw, aligned - start);
+        const std::size_t tail = kLargeSize - (aligned - start);
+        if (tail > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+        void* p = reinterpret_cast<void*>(aligned);
+        ::madvise(p, size, MADV_HUGEPAGE);
+        return p;
+    }
+
+    void* NewChunk(std::size_t size)
+    {
+        chunks.reserve(chunks.size() + 1);
+        if (size >= kLargeSize) {
+            const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+            size = (size + page - 1) / page * page;
+            void* p = MapLarge(size);
+            chunks.push_back({p, size, true});
+            return p;
+        }
+        void* p = std::malloc(size);
+        if (!p)
+            throw std::bad_alloc();
+        chunks.push_back({p, size, false});
+        return p;
+    }
+
+    const char* Store(std::string_view s)
+    {
+        const std::size_t need = s.size() + 1;
+        char* dst;
+        if (need <= nFree) {
+            dst = pFree;
+            pFree += need;
+            nFree -= need;
+        } else if (need > nNextChunk / 8) {
+            // Long strings get a chunk of their own rather than abandoning the
+            // rest of the current one.
+            dst = static_cast<char*>(NewChunk(need));
+        } else {
+            const std::size_t size = nNextChunk;
+            nNextChunk = std::min(nNextChunk * 2, kLargeSize);
+            dst = static_cast<char*>(NewChunk(size));
+            pFree = dst + need;
+            nFree = size - need;
+        }
+        std::memcpy(dst, s.data(), s.size());
+        dst[s.size()] = '\0';
+        return dst;
+    }
+
+    CNode* NewNode()
+    {
+        if (!pFreeNodes) {
+            auto* block = static_cast<CNode*>(NewChunk(nNextBlock * sizeof(CNode)));
+            // Thread the new block onto the free list, first node on top.
+            for (std::size_t i = nNextBlock; i-- > 0;) {
+                block[i].pNext = pFreeNodes;
+                pFreeNodes = &block[i];
+            }
+            nNextBlock = std::min(nNextBlock * 2, kMaxBlock);
+        }
+        CNode* node = pFreeNodes;
+        pFreeNodes = node->pNext;
+        return node;
+    }
+
+    void FreeNode(CNode* node)
+    {
+        node->pNext = pFreeNodes;
+        pFreeNodes = node;
+    }
+
+    // Returns true when there was anything to give back.
+    bool Release()
+    {
+        const bool held = !chunks.empty();
+        for (const CChunk& c : chunks) {
+            if (c.mapped)
+                ::munmap(c.p, c.size);
+            else
+                std::free(c.p);
+        }
+        chunks = {};
+        pFree = nullptr;
+        nFree = 0;
+        nNextChunk = kFirstChunk;
+        nNextBlock = kFirstBlock;
+        pFreeNodes = nullptr;
+        return held;
+    }
+};
+
+namespace {
+
+// Entries are C strings: nothing from the first NUL on is stored.
+std::string_view AsCString(std::string_view s)
+{
+    const void* nul = std::memchr(s.data(), '\0', s.size());
+    return nul ? s.substr(0, static_cast<const char*>(nul) - s.data()) : s;
+}
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+unsigned char FoldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+int CompareTail(std::size_t la, std::size_t lb)
+{
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+// Unsigned byte order.
+int CompareCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    if (n != 0) {
+        if (const int c = std::memcmp(a.data(), b.data(), n); c != 0)
+            return c;
+    }
+    return CompareTail(a.size(), b.size());
+}
+
+// Unsigned byte order with ASCII A-Z folded to a-z. The trail byte of a
+// double-byte character is compared as it is, so two different characters never
+// compare equal. Both strings agree on every byte before the first difference,
+// so they agree on which bytes are trail bytes too.
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    bool trail = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (trail) {
+            trail = false;
+        } else {
+            x = FoldAscii(x);
+            y = FoldAscii(y);
+            trail = IsLeadByte(x);
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return CompareTail(a.size(), b.size());
+}
+
+}  // namespace
+
+std::string_view CSortedStringList::const_iterator::operator*() const
+{
+    return std::string_view(m_pNode->pData, static_cast<std::size_t>(m_pNode->nLength));
+}
+
+CSortedStringList::const_iterator& CSortedStringList::const_iterator::operator++()
+{
+    m_pNode = m_pNode->pNext;
+    return *this;
+}
+
+CSortedStringList::CSortedStringList() : m_pArena(std::make_unique<CArena>()) {}
+
+CSortedStringList::~CSortedStringList()
+{
+    RemoveAll();
+}
+
+CSortedStringList::CNode* CSortedStringList::NewNode(std::string_view s)
+{
+    s = AsCString(s);
+    if (s.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::length_error("entry too long");
+    // Store the bytes first: if that fails no node is lost.
+    const char* data = m_pArena->Store(s);
+    CNode* node = m_pArena->NewNode();
+    node->pNext = nullptr;
+    node->pPrev = nullptr;
+    node->pData = data;
+    node->nLength = static_cast<int>(s.size());
+    return node;
+}
+
+void CSortedStringList::FreeNode(CNode* node)
+{
+    m_pArena->FreeNode(node);
+}
+
+CSortedStringList::POSITION CSortedStringList::AddHead(std::string_view s)
+{
+    CNode* node = NewNode(s);
+    node->pNext = m_pHead;
+    if (m_pHead)
+        m_pHead->pPrev = node;
+    else
+        m_pTail = node;
+    m_pHead = node;
+    ++m_nCount;
+    return node;
+}
+
+CSortedStringList::POSITION CSortedStringList::AddTail(std::string_view s)
+{
+    CNode* node = NewNode(s);
+    node->pPrev = m_pTail;
+    if (m_pTail)
+        m_pTail->pNext = node;
+    else
+        m_pHead = node;
+    m_pTail = node;
+    ++m_nCount;
+    return node;
+}
+
+CSortedStringList::POSITION CSortedStringList::InsertBefore(POSITION pos, std::string_view s)
+{
+    if (!pos)
+        return AddHead(s);
+    CNode* node = NewNode(s);
+    node->pPrev = pos->pPrev;
+    node->pNext = pos;
+    if (pos->pPrev)
+        pos->pPrev->pNext = node;
+    else
+        m_pHead = node;
+    pos->pPrev = node;
+    ++m_nCount;
+    return node;
+}
+
+CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION pos, std::string_view s)
+{
+    if (!pos)
+        return AddTail(s);
+    CNode* node = NewNode(s);
+    node->pPrev = pos;
+    node->pNext = pos->pNext;
+    if (pos->pNext)
+        pos->pNext->pPrev = node;
+    else
+        m_pTail = node;
+    pos->pNext = node;
+    ++m_nCount;
+    return node;
+}
+
+void CSortedStringList::RemoveAt(POSITION pos)
+{
+    assert(pos);
+    if (pos->pPrev)
+        pos->pPrev->pNext = pos->pNext;
+    else
+        m_pHead = pos->pNext;
+    if (pos->pNext)
+        pos->pNext->pPrev = pos->pPrev;
+    else
+        m_pTail = pos->pPrev;
+    --m_nCount;
+    FreeNode(pos);
+}
+
+std::string_view CSortedStringList::RemoveHead()
+{
+    if (!m_pHead)
+        return {};
+    const std::string_view s = GetAt(m_pHead);
+    RemoveAt(m_pHead);
+    return s;
+}
+
+std::string_view CSortedStringList::RemoveTail()
+{
+    if (!m_pTail)
+        return {};
+    const std::string_view s = GetAt(m_pTail);
+    RemoveAt(m_pTail);
+    return s;
+}
+
+std::string_view CSortedStringList::GetAt(POSITION pos) const
+{
+    assert(pos);
+    return std::string_view(pos->pData, static_cast<std::size_t>(pos->nLength));
+}
+
+std::string_view CSortedStringList::GetNext(POSITION& pos) const
+{
+    const std::string_view s = GetAt(pos);
+    pos = pos->pNext;
+    return s;
+}
+
+std::string_view CSortedStringList::GetPrev(POSITION& pos) const
+{
+    const std::string_view s = GetAt(pos);
+    pos = pos->pPrev;
+    return s;
+}
+
+std::string_view CSortedStringList::GetHead() const
+{
+    return m_pHead ? GetAt(m_pHead) : std::string_view();
+}
+
+std::string_view CSortedStringList::GetTail() const
+{
+    return m_pTail ? GetAt(m_pTail) : std::string_view();
+}
+
+CSortedStringList::POSITION CSortedStringList::Find(std::string_view s, POSITION startAfter) const
+{
+    s = AsCString(s);
+    for (CNode* node = startAfter ? startAfter->pNext : m_pHead; node; node = node->pNext) {
+        if (GetAt(node) == s)
+            return node;
+    }
+    return nullptr;
+}
+
+CSortedStringList::POSITION CSortedStringList::FindIndex(std::size_t index) const
+{
+    if (index >= m_nCount)
+        return nullptr;
+    CNode* node = m_pHead;
+    while (index-- > 0)
+        node = node->pNext;
+    return node;
+}
+
+template <class Compare>
+bool CSortedStringList::InsertSorted(std::string_view s, Compare compare, bool unique)
+{
+    s = AsCString(s);
+    for (CNode* node = m_pHead; node; node = node->pNext) {
+        if (m_pump)
+            m_pump();
+        const int c = compare(GetAt(node), s);
+        if (unique && c == 0)
+            return true;
+        if (c > 0) {
+            InsertBefore(node, s);
+            return false;
+        }
+    }
+    AddTail(s);
+    return false;
+}
+
+void CSortedStringList::AddSorted(std::string_view s)
+{
+    InsertSorted(s, CompareNoCase, false);
+}
+
+bool CSortedStringList::AddSortedUnique(std::string_view s)
+{
+    return InsertSorted(s, CompareNoCase, true);
+}
+
+void CSortedStringList::AddSortedCase(std::string_view s)
+{
+    InsertSorted(s, CompareCase, false);
+}
+
+void CSortedStringList::RemoveAll()
+{
+    m_pHead = nullptr;
+    m_pTail = nullptr;
+    m_nCount = 0;
+    m_nMaxLength = -1;
+    m_nMinLength = -1;
+    // Hand the freed chunks back to the system at once; a list that held
+    // nothing has nothing to give back.
+    if (m_pArena->Release())
+        malloc_trim(0);
+}
+
+int CSortedStringList::GetMaxLength()
+{
+    if (m_nMaxLength == -1)
+        ComputeMaxLength();
+    return m_nMaxLength;
+}
+
+int CSortedStringList::GetMinLength()
+{
+    if (m_nMinLength == -1)
+        ComputeMinLength();
+    return m_nMinLength;
+}
+
+int CSortedStringList::ComputeMaxLength()
+{
+    // Starts from the cached value: on a computed cache this only raises it.
+    for (const CNode* node = m_pHead; node; node = node->pNext) {
+        if (node->nLength > m_nMaxLength)
+            m_nMaxLength = node->nLength;
+    }
+    return m_nMaxLength;
+}
+
+int CSortedStringList::ComputeMinLength()
+{
+    for (const CNode* node = m_pHead; node; node = node->pNext) {
+        if (m_nMinLength == -1 || node->nLength < m_nMinLength)
+            m_nMinLength = node->nLength;
+    }
+    return m_nMinLength;
+}

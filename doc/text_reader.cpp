@@ -1,1 +1,126 @@
 #include "doc/text_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "index/file_exception.h"
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+// A CR kept back for its LF needs one more byte of room after it.
+constexpr std::size_t kMinBufferSize = 2;
+
+}  // namespace
+
+CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
+    : m_fd(fd), m_strFileName(std::move(fileName)), m_buffer(std::max(bufferSize, kMinBufferSize))
+{
+    // The buffer's file position decides whether a seek can be served from it.
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    m_nBufferPos = pos < 0 ? 0 : static_cast<std::int64_t>(pos);
+}
+
+void CTextReader::FindLimit()
+{
+    const void* z = std::memchr(m_buffer.data() + m_nCur, kCtrlZ, m_nEnd - m_nCur);
+    m_nLimit = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.data()) : m_nEnd;
+}
+
+bool CTextReader::Fill()
+{
+    // Keep the unread bytes (at most a CR waiting for its LF) at the front.
+    if (m_nCur > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_nCur, m_nEnd - m_nCur);
+        m_nBufferPos += static_cast<std::int64_t>(m_nCur);
+        m_nEnd -= m_nCur;
+        m_nCur = 0;
+    }
+    ssize_t got;
+    do {
+        got = ::read(m_fd, m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        ThrowErrno(CFileException::readError, m_strFileName, errno);
+    if (got == 0)
+        return false;
+    m_nEnd += static_cast<std::size_t>(got);
+    FindLimit();
+    return true;
+}
+
+std::size_t CTextReader::ReadLine(char* dst, std::size_t maxChars)
+{
+    std::size_t n = 0;
+    while (n < maxChars && !m_bEof) {
+        if (m_nCur == m_nLimit) {
+            if (m_nLimit < m_nEnd || !Fill()) {  // a Ctrl-Z, or the physical end
+                m_bEof = true;
+                break;
+            }
+            continue;
+        }
+        const char* p = m_buffer.data() + m_nCur;
+        const std::size_t avail = m_nLimit - m_nCur;
+        const std::size_t room = maxChars - n;
+        // One byte beyond the room: a CR LF there still fits as one LF.
+        const std::size_t window = std::min(avail, room + 1);
+        if (const void* lf = std::memchr(p, '\n', window)) {
+            const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+            if (k > 0 && p[k - 1] == '\r') {
+                std::memcpy(dst + n, p, k - 1);
+                dst[n + k - 1] = '\n';
+                m_nCur += k + 1;
+                return n + k;
+            }
+            const std::size_t take = std::min(k + 1, room);
+            std::memcpy(dst + n, p, take);
+            m_nCur += take;
+            return n + take;
+        }
+        if (window > room) {  // the room is full before any LF
+            std::memcpy(dst + n, p, room);
+            m_nCur += room;
+            return maxChars;
+        }
+        std::size_t take = avail;
+        if (p[avail - 1] == '\r' && m_nLimit == m_nEnd) {
+            // The CR's partner, if any, is in the next block: keep the CR unread.
+            if (avail == 1) {
+                if (!Fill()) {
+                    dst[n++] = '\r';
+                    ++m_nCur;
+                    m_bEof = true;
+                    break;
+                }
+                continue;
+            }
+            take = avail - 1;
+        }
+        std::memcpy(dst + n, p, take);
+        m_nCur += take;
+        n += take;
+    }
+    return n;
+}
+
+void CTextReader::Seek(std::int64_t offset)
+{
+    m_bEof = false;
+    const std::int64_t end = m_nBufferPos + static_cast<std::int64_t>(m_nEnd);
+    if (offset >= m_nBufferPos && offset <= end) {
+        m_nCur = static_cast<std::size_t>(offset - m_nBufferPos);
+        FindLimit();
+        return;
+    }
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        ThrowErrno(CFileException::seekError, m_strFileName, errno);
+    m_nBufferPos = offset;
+    m_nCur = 0;
+    m_nEnd = 0;
+    m_nLimit = 0;
+}

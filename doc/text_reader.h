@@ -27,6 +27,7 @@ public:
 
 private:
     bool Fill();  // false at the physical end of the file
+    void FindLimit();
 
     int m_fd;
     std::string m_strFileName;
@@ -34,5 +35,6 @@ private:
     std::int64_t m_nBufferPos = 0;  // file position of m_buffer[0]
     std::size_t m_nCur = 0;
     std::size_t m_nEnd = 0;
+    std::size_t m_nLimit = 0;  // the next Ctrl-Z at or after m_nCur, or m_nEnd
     bool m_bEof = false;  // physical end reached, or a Ctrl-Z read
 };

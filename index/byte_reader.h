@@ -24,6 +24,17 @@ public:
             Refill(1);
         return *m_pCur++;
     }
+    // Makes `count` bytes (at most the buffer size) available and returns them;
+    // the pointer is valid until the next read. Advance() consumes them.
+    const unsigned char* Require(std::size_t count)
+    {
+        if (static_cast<std::size_t>(m_pEnd - m_pCur) < count)
+            Refill(count);
+        return m_pCur;
+    }
+    std::size_t Available() const { return static_cast<std::size_t>(m_pEnd - m_pCur); }
+    void Advance(std::size_t count) { m_pCur += count; }
+
     std::uint16_t ReadWord();
     std::uint32_t ReadDWord();
     void Read(void* dst, std::size_t count);

@@ -24,6 +24,7 @@ public:
 
     int Get() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
+    int Release() { return std::exchange(m_fd, -1); }  // the caller closes it now
     void Close()
     {
         if (m_fd >= 0)

@@ -1,1 +1,118 @@
 #include "index/index_paths.h"
+
+#include "app/profile.h"
+#include "words/char_class.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kIndexFilePrefix = "$$TMP$$.";
+constexpr std::string_view kDescriptorName = "wdxindex.ini";
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return FoldAscii(static_cast<unsigned char>(x)) == FoldAscii(static_cast<unsigned char>(y));
+    });
+}
+
+// Opens a regular file for reading; anything else (a folder, a device, a pipe)
+// is refused. O_NONBLOCK keeps a pipe of that name from blocking the open and
+// is cleared again for the caller's reads.
+int OpenRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> IndexFilePath(std::string_view indexDir, std::string_view word)
+{
+    const unsigned char b = word.empty() ? 0 : static_cast<unsigned char>(word.front());
+    if (IsLeadByte(b))
+        return std::nullopt;
+    char suffix = '#';
+    if (b >= '0' && b <= '9')
+        suffix = '_';
+    else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        suffix = static_cast<char>(b);
+    std::string path(indexDir);
+    path.append(kIndexFilePrefix).push_back(suffix);
+    return path;
+}
+
+std::string DescriptorPath(std::string_view indexDir)
+{
+    std::string candidate(indexDir);
+    candidate.append(kDescriptorName);
+    const int fd = OpenRegularFile(candidate);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return candidate;
+}
+
+std::string ReadDescriptor(const std::string& descriptorPath, std::string_view section, std::string_view key)
+{
+    if (descriptorPath.empty())
+        return GetProfileString(section, key, "");
+    return GetPrivateProfileString(section, key, "", descriptorPath);
+}
+
+int OpenIndexFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+
+    // The index builder may have written the other letter case. Look for the
+    // name in its folder without regard to ASCII case.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = (slash == std::string::npos) ? "." : path.substr(0, slash + 1);
+    const std::string_view name = (slash == std::string::npos) ? std::string_view(path)
+                                                              : std::string_view(path).substr(slash + 1);
+    if (name.empty())
+        return -1;
+
+    std::vector<std::string> matches;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (EqualIgnoringAsciiCase(entry->d_name, name))
+                matches.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    // Directory order is arbitrary; try the names in a fixed order, lower-case
+    // letters (the higher bytes) first.
+    std::sort(matches.begin(), matches.end(), std::greater<>());
+    for (const std::string& match : matches) {
+        const std::string candidate = (slash == std::string::npos) ? match : folder + match;
+        const int found = OpenRegularFile(candidate);
+        if (found >= 0)
+            return found;
+    }
+    return -1;
+}

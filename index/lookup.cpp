@@ -1,1 +1,252 @@
 #include "index/lookup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+
+#include "doc/text_reader.h"
+#include "index/byte_reader.h"
+#include "index/file_exception.h"
+#include "index/file_handle.h"
+#include "index/index_paths.h"
+#include "words/char_class.h"
+#include "words/word_extraction.h"
+
+namespace {
+
+// Longest dictionary line taken, in characters after CR LF became LF.
+constexpr std::size_t kMaxLineChars = 7998;
+
+std::string_view UpToNul(std::string_view s)
+{
+    return s.substr(0, std::min(s.size(), s.find('\0')));
+}
+
+// Opens a regular file for reading; a folder, a device or a pipe counts as
+// not openable (and a pipe must not block the open).
+CFileHandle OpenRegularFile(const std::string& path)
+{
+    CFileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return CFileHandle();
+    return fd;
+}
+
+// Runs `action` on every way out of a scope, exceptions included.
+template <class Action>
+class CScopeExit {
+public:
+    explicit CScopeExit(Action action) : m_action(std::move(action)) {}
+    ~CScopeExit() { m_action(); }
+    CScopeExit(const CScopeExit&) = delete;
+    CScopeExit& operator=(const CScopeExit&) = delete;
+
+private:
+    Action m_action;
+};
+
+// True when the phrase occurs in the line as a whole word somewhere.
+bool HoldsWholePhrase(std::string_view line, std::string_view phrase)
+{
+    if (phrase.empty())
+        return false;
+    for (std::size_t p = line.find(phrase); p != std::string_view::npos; p = line.find(phrase, p + 1)) {
+        if (IsWholeWordAt(line, static_cast<int>(p), static_cast<int>(phrase.size())))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+template <bool Phrase>
+void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
+{
+    if (!m_index.FindWord(key, reader, [this] { PumpOneMessage(); })) {
+        UpdateAllViews();
+        return;
+    }
+
+    auto offset = static_cast<std::int32_t>(reader.ReadDWord());
+    int previousFileID = -1;
+    CFileHandle dictFile;
+    std::optional<CTextReader> dict;
+    char line[kMaxLineChars + 2];
+    const std::string_view phrase = UpToNul(std::string_view(m_phrase, sizeof m_phrase));
+
+    // The postings end at the first Offset with its sign bit set.
+    while (offset >= 0) {
+        PumpOneMessage();
+        reader.ReadDWord();  // LineNumber: not used
+        const auto fileID = static_cast<std::int16_t>(reader.ReadWord());
+        const std::uint8_t type = reader.ReadByte();
+
+        // No dictionary has a negative number: the gathering ends as for a
+        // number the descriptor does not list.
+        if (fileID < 0)
+            return;
+        if (fileID != previousFileID) {
+            // Show what the earlier files gave while the lookup goes on.
+            dict.reset();
+            dictFile.Close();
+            UpdateAllViews();
+            const std::string path = ReadDescriptor(m_descriptorPath, "FileID", std::to_string(fileID));
+            if (path.empty())
+                return;
+            dictFile = OpenRegularFile(path);
+            if (!dictFile.IsOpen())
+                return;
+            dict.emplace(dictFile.Get(), path);
+        }
+
+        dict->Seek(offset);
+        std::string_view text = UpToNul(std::string_view(line, dict->ReadLine(line, kMaxLineChars)));
+        const bool hidden = m_bHideType2 && type == 2;
+        if (!hidden && (!Phrase || HoldsWholePhrase(text, phrase))) {
+            if (!text.empty() && text.back() == '\n')
+                text.remove_suffix(1);
+            const std::size_t length = text.size();
+            line[length] = '\r';
+            line[length + 1] = '\n';
+            m_resultList.AddTail(std::string_view(line, length + 2));
+        }
+
+        offset = static_cast<std::int32_t>(reader.ReadDWord());
+        previousFileID = fileID;
+    }
+    dict.reset();
+    dictFile.Close();
+    UpdateAllViews();
+}
+
+void CZelmoraDoc::CollectHitLines(CByteReader& reader, std::string_view key)
+{
+    GatherLines<false>(reader, key);
+}
+
+void CZelmoraDoc::CollectPhraseHitLines(CByteReader& reader, std::string_view key)
+{
+    GatherLines<true>(reader, key);
+}
+
+ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::string_view word)
+{
+    if (m_bLookupBusy)
+        return ELookupStatus::busy;
+    m_resultList.RemoveAll();
+    m_bLookupBusy = true;
+    // Every way out, an index file error included, refreshes and clears the flag.
+    CScopeExit end([this] {
+        UpdateAllViews();
+        m_bLookupBusy = false;
+    });
+
+    CFileHandle file(OpenIndexFile(indexFilePath));
+    if (!file.IsOpen())
+        return ELookupStatus::noIndexFile;
+    CByteReader reader(file.Get(), indexFilePath);
+    if (reader.ReadByte() != kIndexVersion)
+        return ELookupStatus::wrongVersion;
+    CollectHitLines(reader, word);
+    m_resultList.ComputeMaxLength();
+    return ELookupStatus::done;
+}
+
+ELookupStatus CZelmoraDoc::LookupPhrase(const std::string& indexFilePath)
+{
+    // Neither tests nor touches m_bLookupBusy: it may belong to a single-word
+    // lookup that this one runs inside, and clearing it would let a third in.
+    CFileHandle file(OpenIndexFile(indexFilePath));
+    if (!file.IsOpen())
+        return ELookupStatus::noIndexFile;
+    CByteReader reader(file.Get(), indexFilePath);
+    if (reader.ReadByte() != kIndexVersion) {
+        ShowWrongVersionMessage();
+        return ELookupStatus::wrongVersion;
+    }
+    CollectPhraseHitLines(reader, UpToNul(std::string_view(m_firstWord, sizeof m_firstWord)));
+    m_resultList.ComputeMaxLength();
+    file.Close();
+    UpdateAllViews();
+    return ELookupStatus::done;
+}
+
+namespace {
+
+struct CPreparedEntry {
+    std::optional<std::string> indexFilePath;
+    std::string lower;
+};
+
+// Descriptor path, index file path from the first byte as typed, lower case.
+CPreparedEntry PrepareEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry)
+{
+    doc.m_descriptorPath = DescriptorPath(indexDir);
+    CPreparedEntry prepared{IndexFilePath(indexDir, entry), std::string(entry)};
+    AnsiLower(prepared.lower);
+    return prepared;
+}
+
+// The longest prefix of at most `limit` bytes that does not split a character.
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t cut = limit;
+    if (IsTrailByteAt(text, static_cast<int>(cut)))
+        --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
+CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word)
+{
+    word = UpToNul(word);
+    CEntryOutcome outcome;
+    if (word.empty())
+        return outcome;
+    CPreparedEntry prepared = PrepareEntry(doc, indexDir, word);
+    if (!prepared.indexFilePath) {
+        outcome.result = EEntryResult::doubleByte;
+        return outcome;
+    }
+    outcome.result = EEntryResult::lookedUp;
+    outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
+    return outcome;
+}
+
+CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry)
+{
+    entry = CutAtCharacter(UpToNul(entry), kMaxEntryBytes);
+    CEntryOutcome outcome;
+    if (entry.empty())
+        return outcome;
+    CPreparedEntry prepared = PrepareEntry(doc, indexDir, entry);
+    if (!prepared.indexFilePath) {
+        outcome.result = EEntryResult::doubleByte;
+        return outcome;
+    }
+
+    char work[256];
+    std::memcpy(work, prepared.lower.data(), prepared.lower.size());
+    work[prepared.lower.size()] = '\0';
+    const char* first = NextWordToken(work);
+    if (first == nullptr)  // only separators: nothing to look up
+        return outcome;
+    doc.SetFirstWord(first);
+
+    outcome.result = EEntryResult::lookedUp;
+    if (NextWordToken(nullptr) == nullptr) {
+        // A single word is looked up as typed, trailing punctuation included.
+        outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
+    } else {
+        outcome.phrase = true;
+        doc.SetPhrase(prepared.lower);
+        outcome.status = doc.LookupPhrase(*prepared.indexFilePath);
+    }
+    return outcome;
+}

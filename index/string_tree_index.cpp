@@ -1,1 +1,267 @@
 #include "index/string_tree_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "index/byte_reader.h"
+#include "index/byte_writer.h"
+#include "index/file_exception.h"
+
+namespace {
+
+// A C string's view: up to the first NUL, or all of it.
+std::string_view UpToNul(std::string_view s)
+{
+    return s.substr(0, std::min(s.size(), s.find('\0')));
+}
+
+// Largest capacity taken on trust from a stored count before postings are seen.
+constexpr std::uint32_t kMaxCapacityHint = 4096;
+
+}  // namespace
+
+COffset::COffset(std::uint32_t capacity)
+{
+    Grow(capacity);
+}
+
+void COffset::Grow(std::uint32_t capacity)
+{
+    m_offsets.resize(capacity, -1);
+    m_lineNumbers.resize(capacity, 0);
+    m_fileIDs.resize(capacity, -1);
+    m_types.resize(capacity, 0);
+    m_capacity = capacity;
+}
+
+void COffset::Add(std::int32_t offset, std::uint32_t lineNumber, std::int16_t fileID, std::uint8_t type)
+{
+    if (m_count == m_capacity)
+        Grow(m_capacity < 1 ? 1 : (m_capacity > 0x7FFFFFFF ? 0xFFFFFFFF : m_capacity * 2));
+    m_offsets[m_count] = offset;
+    m_lineNumbers[m_count] = lineNumber;
+    m_fileIDs[m_count] = fileID;
+    m_types[m_count] = type;
+    ++m_count;
+}
+
+void COffset::Serialize(CByteWriter& ar) const
+{
+    ar.WriteDWord(m_count);
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        ar.WriteDWord(static_cast<std::uint32_t>(m_offsets[i]));
+        ar.WriteDWord(m_lineNumbers[i]);
+        ar.WriteWord(static_cast<std::uint16_t>(m_fileIDs[i]));
+        ar.WriteByte(m_types[i]);
+    }
+}
+
+CINode::~CINode()
+{
+    // Unlink the subtrees and free them from a work list, so that no
+    // destructor recurses more than one level.
+    std::vector<std::unique_ptr<CINode>> work;
+    if (m_pLess)
+        work.push_back(std::move(m_pLess));
+    if (m_pGreater)
+        work.push_back(std::move(m_pGreater));
+    while (!work.empty()) {
+        std::unique_ptr<CINode> node = std::move(work.back());
+        work.pop_back();
+        if (node->m_pLess)
+            work.push_back(std::move(node->m_pLess));
+        if (node->m_pGreater)
+            work.push_back(std::move(node->m_pGreater));
+    }
+}
+
+void CINode::SetWord(std::string_view word)
+{
+    word = UpToNul(word);
+    m_pszWord = std::make_unique<char[]>(word.size() + 1);
+    std::memcpy(m_pszWord.get(), word.data(), word.size());
+    m_pszWord[word.size()] = '\0';
+}
+
+std::string_view CINode::Word() const
+{
+    return m_pszWord ? std::string_view(m_pszWord.get()) : std::string_view();
+}
+
+namespace {
+
+void StoreNodeRecord(const CINode& node, CByteWriter& ar)
+{
+    std::string_view word = node.Word();
+    if (word.size() > kMaxIndexWord)
+        throw CFileException(CFileException::badFormat, std::string(word.substr(0, 32)) + "...");
+    ar.WriteByte(static_cast<std::uint8_t>(word.size() + 1));
+    ar.Write(word.data(), word.size());
+    ar.WriteByte(0);
+    if (node.m_pOffsets)
+        node.m_pOffsets->Serialize(ar);
+    else
+        ar.WriteDWord(0);
+    ar.WriteDWord(kPostingTerminator);
+}
+
+}  // namespace
+
+void CINode::Serialize(CByteWriter& ar) const
+{
+    // Pre-order; the stack holds the nodes whose greater flag is still due.
+    std::vector<const CINode*> pending;
+    const CINode* node = this;
+    for (;;) {
+        StoreNodeRecord(*node, ar);
+        ar.WriteByte(node->m_pLess ? 1 : 0);
+        if (node->m_pLess) {
+            pending.push_back(node);
+            node = node->m_pLess.get();
+            continue;
+        }
+        for (;;) {
+            ar.WriteByte(node->m_pGreater ? 1 : 0);
+            if (node->m_pGreater)
+                break;
+            if (pending.empty())
+                return;
+            node = pending.back();
+            pending.pop_back();
+        }
+        node = node->m_pGreater.get();
+    }
+}
+
+CStringTreeIndex::CStringTreeIndex() : m_pRoot(std::make_unique<CINode>()) {}
+
+void CStringTreeIndex::Serialize(CByteWriter& ar) const
+{
+    ar.WriteByte(kIndexVersion);
+    m_pRoot->Serialize(ar);
+}
+
+namespace {
+
+std::unique_ptr<CINode> LoadNodeRecord(CByteReader& ar)
+{
+    auto node = std::make_unique<CINode>();
+    unsigned char word[256];
+    std::uint8_t length = ar.ReadByte();
+    ar.Read(word, length);
+    node->SetWord(std::string_view(reinterpret_cast<const char*>(word), length));
+    std::uint32_t count = ar.ReadDWord();
+    node->m_pOffsets = std::make_unique<COffset>(std::min(count, kMaxCapacityHint));
+    for (;;) {
+        std::uint32_t offset = ar.ReadDWord();
+        if (offset == kPostingTerminator)
+            break;
+        std::uint32_t lineNumber = ar.ReadDWord();
+        auto fileID = static_cast<std::int16_t>(ar.ReadWord());
+        std::uint8_t type = ar.ReadByte();
+        node->m_pOffsets->Add(static_cast<std::int32_t>(offset), lineNumber, fileID, type);
+    }
+    return node;
+}
+
+}  // namespace
+
+bool CStringTreeIndex::Load(CByteReader& ar)
+{
+    if (ar.ReadByte() != kIndexVersion)
+        return false;
+    std::unique_ptr<CINode> root = LoadNodeRecord(ar);
+    std::vector<CINode*> pending;  // nodes whose greater flag is still due
+    CINode* node = root.get();
+    for (;;) {
+        if (ar.ReadByte() != 0) {
+            node->m_pLess = LoadNodeRecord(ar);
+            pending.push_back(node);
+            node = node->m_pLess.get();
+            continue;
+        }
+        for (;;) {
+            if (ar.ReadByte() != 0)
+                break;
+            if (pending.empty()) {
+                m_pRoot = std::move(root);
+                return true;
+            }
+            node = pending.back();
+            pending.pop_back();
+        }
+        node->m_pGreater = LoadNodeRecord(ar);
+        node = node->m_pGreater.get();
+    }
+}
+
+namespace {
+
+std::uint32_t LoadDWord(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+constexpr std::size_t kPostingSize = 4 + 4 + 2 + 1;  // Offset, LineNumber, FileID, Type
+
+// Passes over postings up to and including the terminator. Whole postings in
+// the buffer are stepped over in place; a posting cut by the buffer's end is
+// read piece by piece, with the same end-of-file behaviour.
+void SkipPostings(CByteReader& reader)
+{
+    for (;;) {
+        std::size_t available = reader.Available();
+        const unsigned char* p = reader.Require(0);
+        std::size_t passed = 0;
+        while (available - passed >= kPostingSize) {
+            if (LoadDWord(p + passed) == kPostingTerminator) {
+                reader.Advance(passed + 4);
+                return;
+            }
+            passed += kPostingSize;
+        }
+        reader.Advance(passed);
+        if (reader.ReadDWord() == kPostingTerminator)
+            return;
+        reader.Skip(kPostingSize - 4);
+    }
+}
+
+}  // namespace
+
+bool CStringTreeIndex::FindWord(std::string_view key, CByteReader& reader, const Pump& pump)
+{
+    key = UpToNul(key);
+    // No record gives a subtree's size, so the walk reads every node in stored
+    // order. A subtree is entered at once; all that must be remembered is how
+    // many ancestors still owe their greater flag, so any depth is fine.
+    std::uint64_t pendingGreater = 0;
+    for (;;) {
+        if (pump)
+            pump();
+        m_byValue = reader.ReadByte();
+        const std::size_t length = m_byValue;
+        reader.Read(m_word, length);
+        m_word[length] = 0;
+        m_lValue = reader.ReadDWord();
+        // The comparison never looks beyond the bytes read.
+        const auto* stored = reinterpret_cast<const char*>(m_word);
+        if (std::string_view(stored, ::strnlen(stored, length)) == key)
+            return true;
+        SkipPostings(reader);
+        m_byValue = reader.ReadByte();
+        if (m_byValue != 0) {
+            ++pendingGreater;
+            continue;
+        }
+        for (;;) {
+            m_byValue = reader.ReadByte();
+            if (m_byValue != 0)
+                break;
+            if (pendingGreater == 0)
+                return false;
+            --pendingGreater;
+        }
+    }
+}

@@ -1,1 +1,200 @@
-int main() { return 0; }
+// zelmora-lookup: looks an entry up in a Zelmora index from the command line,
+// exactly as an entry confirmed in the manual word dialog.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/profile.h"
+#include "doc/zelmora_doc.h"
+#include "index/file_exception.h"
+#include "index/file_handle.h"
+#include "index/index_paths.h"
+#include "index/lookup.h"
+#include "words/cp932_converter.h"
+
+namespace {
+
+constexpr int kExitFound = 0;
+constexpr int kExitNothing = 1;
+constexpr int kExitError = 2;
+
+const char kUsage[] =
+    "Usage: zelmora-lookup [--dir PREFIX] [--raw] ENTRY...\n"
+    "Looks ENTRY up in a Zelmora index and prints every dictionary line found.\n"
+    "Several ENTRY arguments are joined with single spaces; an entry of two or\n"
+    "more words is looked up as a phrase.\n"
+    "\n"
+    "  --dir PREFIX  index directory, used as a plain prefix (end it with '/');\n"
+    "                default: the value Dir of section [Index] in ZELMORA.INI\n"
+    "  --raw         print the CP932 bytes as stored, each line ending in CR LF;\n"
+    "                default: UTF-8 with LF line ends\n"
+    "  --help        show this help\n"
+    "\n"
+    "Exit status: 0 lines were printed, 1 nothing was found, 2 error.\n";
+
+struct COptions {
+    bool raw = false;
+    bool haveDir = false;
+    std::string dir;
+    std::vector<std::string> entries;
+};
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "zelmora-lookup: %s\nTry 'zelmora-lookup --help'.\n", message.c_str());
+    return kExitError;
+}
+
+// Returns -1 when the arguments are fine, otherwise the exit status.
+int ParseArguments(int argc, char** argv, COptions& options)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--help" || arg == "-h") {
+                std::fputs(kUsage, stdout);
+                return kExitFound;
+            } else if (arg == "--raw") {
+                options.raw = true;
+            } else if (arg == "--dir") {
+                if (++i == argc)
+                    return UsageError("option '--dir' needs a value");
+                options.dir = argv[i];
+                options.haveDir = true;
+            } else if (arg.starts_with("--dir=")) {
+                options.dir = arg.substr(6);
+                options.haveDir = true;
+            } else {
+                return UsageError("unknown option '" + std::string(arg) + "' (use -- before an entry that begins with '-')");
+            }
+            continue;
+        }
+        options.entries.emplace_back(arg);
+    }
+    if (options.entries.empty())
+        return UsageError("no entry given");
+    return -1;
+}
+
+// An argument in UTF-8 (other than plain ASCII) is taken as text and converted;
+// anything else is taken as CP932 bytes already.
+bool ToCp932(const std::string& arg, std::string& out)
+{
+    const bool ascii = std::all_of(arg.begin(), arg.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !IsValidUtf8(arg)) {
+        out = arg;
+        return true;
+    }
+    std::optional<std::string> converted = Utf8ToCp932(arg);
+    if (!converted)
+        return false;
+    out = std::move(*converted);
+    return true;
+}
+
+class CToolDoc : public CZelmoraDoc {
+public:
+    void ShowWrongVersionMessage() override { m_bWrongVersion = true; }
+    bool m_bWrongVersion = false;
+};
+
+bool WriteOut(const std::string& bytes)
+{
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+// Converts in large batches: one converter call per megabyte, not per line.
+// A batch ends after an LF, which never belongs to a double-byte character.
+bool PrintResults(const CSortedStringList& results, bool raw)
+{
+    constexpr std::size_t kBatch = 1u << 20;
+    std::string batch;
+    for (std::string_view entry : results) {
+        if (!raw && entry.ends_with("\r\n")) {
+            entry.remove_suffix(2);
+            batch.append(entry);
+            batch += '\n';
+        } else {
+            batch.append(entry);
+        }
+        if (batch.size() >= kBatch) {
+            if (!WriteOut(raw ? batch : Cp932ToUtf8(batch)))
+                return false;
+            batch.clear();
+        }
+    }
+    if (!batch.empty() && !WriteOut(raw ? batch : Cp932ToUtf8(batch)))
+        return false;
+    return std::fflush(stdout) == 0;
+}
+
+int WrongVersion(const std::string& indexFile)
+{
+    CFileHandle file(OpenIndexFile(indexFile));
+    unsigned char version = 0;
+    std::string found = "an unknown version";
+    if (file.IsOpen() && ::read(file.Get(), &version, 1) == 1)
+        found = "version " + std::to_string(version);
+    std::fprintf(stderr,
+                 "zelmora-lookup: %s: index file of %s; only version 4 can be read. "
+                 "Rebuild the index with zelmora-idxgen.\n",
+                 indexFile.c_str(), found.c_str());
+    return kExitError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    COptions options;
+    if (int status = ParseArguments(argc, argv, options); status >= 0)
+        return status;
+
+    std::string entry;
+    for (const std::string& arg : options.entries) {
+        std::string bytes;
+        if (!ToCp932(arg, bytes))
+            return UsageError("'" + arg + "' holds a character that CP932 cannot represent");
+        if (!entry.empty())
+            entry += ' ';
+        entry += bytes;
+    }
+    if (entry.empty())
+        return UsageError("the entry is empty");
+    if (entry.find('\0') != std::string::npos || entry.size() > kMaxEntryBytes)
+        return UsageError("the entry is longer than " + std::to_string(kMaxEntryBytes) + " bytes of CP932 text");
+
+    const std::string dir = options.haveDir ? options.dir : GetProfileString("Index", "Dir", "");
+    CToolDoc doc;
+    CEntryOutcome outcome;
+    try {
+        outcome = LookupManualEntry(doc, dir, entry);
+    } catch (const CFileException& error) {
+        // Lines gathered before the error are shown, then the error.
+        PrintResults(doc.m_resultList, options.raw);
+        std::fprintf(stderr, "zelmora-lookup: %s\n", error.what());
+        return kExitError;
+    }
+
+    if (outcome.result == EEntryResult::doubleByte)
+        return UsageError("the entry begins with a double-byte character; such words are not looked up");
+    if (outcome.status == ELookupStatus::wrongVersion)
+        return WrongVersion(*IndexFilePath(dir, entry));
+    if (!PrintResults(doc.m_resultList, options.raw)) {
+        std::fprintf(stderr, "zelmora-lookup: cannot write the results: %s\n", std::strerror(errno));
+        return kExitError;
+    }
+    return doc.m_resultList.IsEmpty() ? kExitNothing : kExitFound;
+}

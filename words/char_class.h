@@ -4,6 +4,7 @@
 // the end of the view, whichever comes first; a position at or past that end
 // reads as the terminator.
 
+#include <string>
 #include <string_view>
 
 enum CharClass : int {
@@ -35,9 +36,14 @@ bool IsTrailByte(unsigned char c);
 bool IsLeadByteAt(std::string_view text, int pos);
 bool IsTrailByteAt(std::string_view text, int pos);
 
+// Class of a double-byte code (first byte * 256 + second byte).
 int GetCharClass(unsigned int code);
+// Class of the character covering `pos`. A negative position, like one at or
+// past the end, reads as the terminator (CC_OTHER); nothing before the text
+// is read.
 int GetCharClassAt(std::string_view text, int pos);
 
-// ASCII-only case mapping; bytes of double-byte characters stay as they are.
+// ASCII-only case mapping up to the first NUL; both bytes of a double-byte
+// character stay as they are.
 void AnsiLower(std::string& text);
 void AnsiUpper(std::string& text);

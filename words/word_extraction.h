@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// The word around byte `index` of `line` (no line end); empty when the byte
-// and its right neighbour are separators.
+// The word around byte `index` of `line` (no line end; the line ends at its
+// first NUL); empty when the byte and its right neighbour are separators.
+// An index outside the line is taken as the nearest byte of the line.
 std::string PickWordAt(std::string_view line, int index);
 
 // Splits a zero-terminated string in place, strtok-style: the first call
@@ -23,5 +24,6 @@ private:
 char* NextWordToken(char* text);
 
 // True when the `length` bytes at `start` are bounded on both sides by a change
-// of character class; the start of the line counts as a change.
+// of character class; the start of the line counts as a change. False when
+// the match does not lie within the line (up to its first NUL).
 bool IsWholeWordAt(std::string_view line, int start, int length);

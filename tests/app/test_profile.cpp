@@ -1,1 +1,535 @@
+#include "app/profile.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets or unsets an environment variable and puts the old value back.
+class CEnvOverride {
+public:
+    CEnvOverride(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        Set(value);
+    }
+    ~CEnvOverride() { Set(m_old ? m_old->c_str() : nullptr); }
+    CEnvOverride(const CEnvOverride&) = delete;
+    CEnvOverride& operator=(const CEnvOverride&) = delete;
+
+private:
+    void Set(const char* value)
+    {
+        if (value)
+            ::setenv(m_name.c_str(), value, 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A fresh temporary folder per test; XDG_CONFIG_HOME points into it so that the
+// application profile is the test's own.
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zelmora-profile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_config = m_root / "config";
+        m_xdg.emplace("XDG_CONFIG_HOME", m_config.c_str());
+    }
+    void TearDown() override
+    {
+        m_xdg.reset();
+        // Give back any permission a test took away, so the folder can go.
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path ProfileFolder() const { return m_config / "zelmora"; }
+    fs::path ProfileFile() const { return ProfileFolder() / "ZELMORA.INI"; }
+    void WriteProfile(const std::string& bytes)
+    {
+        fs::create_directories(ProfileFolder());
+        WriteBytes(ProfileFile(), bytes);
+    }
+
+    fs::path m_root;
+    fs::path m_config;
+    std::optional<CEnvOverride> m_xdg;
+};
+
+TEST_F(ProfileTest, ProfileLocationFollowsTheEnvironment)
+{
+    const std::string home = (m_root / "home").string();
+    CEnvOverride homeOverride("HOME", home.c_str());
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/xdg/conf", "/xdg/conf/zelmora"},
+        {"/xdg/conf/", "/xdg/conf/zelmora"},
+        {"relative/conf", home + "/.config/zelmora"},
+        {"", home + "/.config/zelmora"},
+        {nullptr, home + "/.config/zelmora"},
+    };
+    for (const Case& c : cases) {
+        CEnvOverride xdg("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(ProfileDirectory(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(ProfilePath(), c.expected + "/ZELMORA.INI") << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+// The reading rules, on the same lines with either line ending.
+class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProfileReadTest, ReadsValuesByThePlatformRules)
+{
+    const std::vector<std::string> lines = {
+        "; a comment before any section",
+        "Orphan=outside any section",
+        "[Option]",
+        "LeftAuto=0",
+        "  Spaced \t=  padded value \t",
+        "Quoted=\"  in quotes  \"",
+        "Single='x'",
+        "Mismatched=\"abc'",
+        "Lone=\"",
+        ";Commented=1",
+        "  ; Indented=1",
+        "NoEquals",
+        "Empty=",
+        "Equals=a=b",
+        "Dup=first",
+        "dup=second",
+        "[option]",
+        "Late=from a repeated section",
+        "  [ Index ]  trailing text",
+        "Dir=/dict/",
+        "[Open",
+        "Hidden=1",
+    };
+    std::string content;
+    for (const std::string& line : lines)
+        content += line + GetParam();
+    WriteProfile(content);
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Option", "LeftAuto", "d", "0"},
+        {"OPTION", "leftauto", "d", "0"},
+        {"Option", "Spaced", "d", "padded value"},
+        {"Option", "Quoted", "d", "  in quotes  "},
+        {"Option", "Single", "d", "x"},
+        {"Option", "Mismatched", "d", "\"abc'"},
+        {"Option", "Lone", "d", "\""},
+        {"Option", "Commented", "d", "d"},
+        {"Option", ";Commented", "d", "d"},
+        {"Option", "Indented", "d", "d"},
+        {"Option", "NoEquals", "d", "d"},
+        {"Option", "Empty", "d", ""},
+        {"Option", "Equals", "d", "a=b"},
+        {"Option", "Dup", "d", "first"},
+        {"Option", "Late", "d", "d"},
+        {"Option", "Absent", "fallback", "fallback"},
+        {"Option", "Orphan", "d", "d"},
+        {"Index", "Dir", "d", "/dict/"},
+        {"Index", "Hidden", "d", "1"},  // "[Open" opens no section
+        {"Open", "Hidden", "d", "d"},
+        {"Absent", "LeftAuto", "d", "d"},
+        {"  Option ", " LeftAuto\t", "d", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetProfileString(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, ProfileFile().string()), c.expected)
+            << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(GetProfileString("Option", "Absent"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEndings, ProfileReadTest, ::testing::Values("\n", "\r\n"),
+                         [](const auto& info) { return std::string(info.param[0] == '\r' ? "CrLf" : "Lf"); });
+
+TEST_F(ProfileTest, NamesCompareCaseBlindOnAsciiOnly)
+{
+    // 0x83 0x41 and 0x83 0x61 are different characters although their second
+    // bytes differ only as 'A' and 'a' would.
+    WriteProfile("[Color]\nbkCOLOR=123\n[\x83\x41]\nk=wide\n");
+    EXPECT_EQ(GetProfileInt("COLOR", "BkColor", 7), 123);
+    EXPECT_EQ(GetProfileInt("color", "bkcolor", 7), 123);
+    EXPECT_EQ(GetProfileString("\x83\x41", "K", "d"), "wide");
+    EXPECT_EQ(GetProfileString("\x83\x61", "k", "d"), "d");
+}
+
+TEST_F(ProfileTest, LongValuesAreCutTo259Bytes)
+{
+    std::string value;
+    for (int i = 0; i < 300; ++i)
+        value.push_back(static_cast<char>('a' + i % 26));
+    WriteProfile("[Index]\nDir=" + value + "\nQuoted=\"" + value + "\"\nExact=" + value.substr(0, 259) + "\n");
+    EXPECT_EQ(GetProfileString("Index", "Dir", ""), value.substr(0, kMaxProfileValue));
+    EXPECT_EQ(GetProfileString("Index", "Dir", "").size(), 259u);
+    EXPECT_EQ(GetProfileString("Index", "Quoted", ""), value.substr(0, 259));
+    EXPECT_EQ(GetProfileString("Index", "Exact", ""), value.substr(0, 259));
+    EXPECT_EQ(GetProfileString("Index", "Absent", value), value.substr(0, 259));
+}
+
+TEST_F(ProfileTest, IntegersAreTheLeadingDigits)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"abc", 0},
+        {"42", 42},
+        {"  17\t", 17},
+        {"12abc", 12},
+        {"007", 7},
+        {"-5", 0},
+        {"+5", 0},
+        {"0x10", 0},
+        {"\"8\"", 8},
+        {"", 0},
+        {"16777215", 16777215},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+    };
+    std::string content = "[Option]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        content += "K" + std::to_string(i) + "=" + cases[i].value + "\n";
+    WriteProfile(content);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "K" + std::to_string(i);
+        EXPECT_EQ(GetProfileInt("Option", key, -1), cases[i].expected) << "value \"" << cases[i].value << "\"";
+        EXPECT_EQ(GetPrivateProfileInt("Option", key, -1, ProfileFile().string()), cases[i].expected);
+    }
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+    EXPECT_EQ(GetProfileInt("Option", "RightAuto", 0), 0);
+    EXPECT_EQ(GetProfileInt("Absent", "LeftAuto", 1), 1);
+}
+
+TEST_F(ProfileTest, WrittenValuesAreReadBackAtOnce)
+{
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 0));
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 5));
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 5);
+    ASSERT_TRUE(WriteProfileInt("Color", "BkColor", 16777215));
+    EXPECT_EQ(GetProfileInt("Color", "BkColor", 0), 16777215);
+    ASSERT_TRUE(WriteProfileInt("Color", "TxtColor", -3));
+    EXPECT_EQ(GetProfileString("Color", "TxtColor", ""), "-3");
+    ASSERT_TRUE(WriteProfileString("Index", "Dir", "/home/u/dict/"));
+    EXPECT_EQ(GetProfileString("Index", "Dir", ""), "/home/u/dict/");
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 5);
+
+    // Nothing is cached: a change made behind the profile's back is seen next.
+    WriteBytes(ProfileFile(), "[Option]\nLeftAuto=9\n");
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 9);
+    EXPECT_EQ(GetProfileString("Index", "Dir", "gone"), "gone");
+}
+
+TEST_F(ProfileTest, Cp932BytesPassThroughUnchanged)
+{
+    // Second bytes 0x5C and 0x7C look like '\' and '|'; NEC and IBM extensions
+    // (0x87, 0xED, 0xFA) and half-width katakana are included.
+    const std::string value = "\x82\xa0\x83\x5c\x95\x5c\x94\x7c\x87\x40\xed\x40\xfa\x40\xb1\xdf\x80\xa0\xfd\xff";
+    const std::string section = "\x8e\xab\x8f\x91";  // a section name in Japanese
+    ASSERT_TRUE(WriteProfileString(section, "Path", value));
+    EXPECT_EQ(GetProfileString(section, "Path", ""), value);
+    EXPECT_EQ(ReadBytes(ProfileFile()), "[" + section + "]\nPath=" + value + "\n");
+
+    WriteBytes(ProfileFile(), "[FileID]\n0=C:\\\x8e\xab\x8f\x91\\edict.txt\n");
+    EXPECT_EQ(GetProfileString("FileID", "0", ""), "C:\\\x8e\xab\x8f\x91\\edict.txt");
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
+{
+    const fs::path nested = m_root / "deep" / "er";
+    CEnvOverride xdg("XDG_CONFIG_HOME", nested.c_str());
+    EXPECT_EQ(GetProfileString("Index", "Dir", "none"), "none");
+    EXPECT_FALSE(fs::exists(nested)) << "reading must not create anything";
+
+    ASSERT_TRUE(WriteProfileString("Index", "Dir", "/d/"));
+    EXPECT_TRUE(fs::is_directory(nested / "zelmora"));
+    EXPECT_EQ(ReadBytes(nested / "zelmora" / "ZELMORA.INI"), "[Index]\nDir=/d/\n");
+    EXPECT_EQ(FolderEntries(nested / "zelmora"), std::vector<std::string>{"ZELMORA.INI"});
+}
+
+TEST_F(ProfileTest, PrivateWritesDoNotCreateFolders)
+{
+    const fs::path path = m_root / "missing" / "wdxindex.ini";
+    EXPECT_FALSE(WritePrivateProfileString("FileID", "0", "/a.txt", path.string()));
+    EXPECT_FALSE(fs::exists(path.parent_path()));
+
+    const fs::path present = m_root / "wdxindex.ini";
+    ASSERT_TRUE(WritePrivateProfileString("FileID", "0", "/a.txt", present.string()));
+    EXPECT_EQ(GetPrivateProfileString("FileID", "0", "", present.string()), "/a.txt");
+    EXPECT_FALSE(fs::exists(ProfileFolder())) << "a private write must leave the application profile alone";
+}
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+class ProfileEditTest : public ProfileTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ProfileEditTest, ChangesOnlyTheOneLine)
+{
+    const EditCase& c = GetParam();
+    const fs::path path = m_root / "edit.ini";
+    if (!c.before.empty())
+        WriteBytes(path, c.before);
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path.string()));
+    EXPECT_EQ(ReadBytes(path), c.after);
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "unset", path.string()), c.value);
+    EXPECT_EQ(FolderEntries(m_root), std::vector<std::string>{"edit.ini"}) << "no temporary file may stay";
+}
+
+const EditCase kEditCases[] = {
+    {"NoFile", "", "Index", "Dir", "/d/", "[Index]\nDir=/d/\n"},
+    {"ReplaceKeepsNeighbours", "; keep  me \n[A]\n  k = old \nother =  1 \n\n[B]\nk=2\n", "A", "k", "new",
+     "; keep  me \n[A]\nk=new\nother =  1 \n\n[B]\nk=2\n"},
+    {"ReplaceCaseBlind", "[Option]\nleftauto=1\n", "OPTION", "LeftAuto", "0", "[Option]\nLeftAuto=0\n"},
+    {"ReplaceFirstOfRepeatedKeys", "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
+    {"InsertAfterLastKey", "[A]\nx=1\n; trailing comment\n\n[B]\ny=2\n", "A", "k", "v",
+     "[A]\nx=1\nk=v\n; trailing comment\n\n[B]\ny=2\n"},
+    {"InsertIntoEmptySection", "[A]\n[B]\nk=1\n", "A", "k", "v", "[A]\nk=v\n[B]\nk=1\n"},
+    {"InsertIntoFirstOfRepeatedSections", "[A]\nx=1\n[B]\n[A]\nk=old\n", "A", "k", "new",
+     "[A]\nx=1\nk=new\n[B]\n[A]\nk=old\n"},
+    {"AppendSection", "[A]\nx=1\n", "N", "k", "v", "[A]\nx=1\n\n[N]\nk=v\n"},
+    {"AppendAfterBlankLine", "[A]\nx=1\n\n", "N", "k", "v", "[A]\nx=1\n\n[N]\nk=v\n"},
+    {"NoFinalLineEndInsert", "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
+    {"NoFinalLineEndAppend", "[A]\nx=1", "N", "k", "v", "[A]\nx=1\n\n[N]\nk=v\n"},
+    {"NoFinalLineEndReplace", "[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
+    {"CrLfReplace", "[A]\r\nx=1\r\nk=1\r\n", "A", "x", "9", "[A]\r\nx=9\r\nk=1\r\n"},
+    {"CrLfInsert", "[A]\r\nx=1\r\n[B]\r\n", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n[B]\r\n"},
+    {"CrLfAppend", "[A]\r\nx=1\r\n", "N", "k", "v", "[A]\r\nx=1\r\n\r\n[N]\r\nk=v\r\n"},
+    {"OtherBytesKept", "[A]\n; \x82\xa0\x83\x5c \t\n\tk\t=\t1\n[\x8e\xab]\nz=\x95\x5c\n", "A", "k", "2",
+     "[A]\n; \x82\xa0\x83\x5c \t\nk=2\n[\x8e\xab]\nz=\x95\x5c\n"},
+    {"ValueWithEqualsAndBracket", "[A]\n", "A", "k", "a=b]c", "[A]\nk=a=b]c\n"},
+    {"TrimmedNames", "[A]\nk=1\n", " A ", "\tk ", "2", "[A]\nk=2\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, ProfileEditTest, ::testing::ValuesIn(kEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, WritesThatWouldInjectLinesAreRefused)
+{
+    struct Case {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Index", "Dir", "/a\n[Option]\nLeftAuto=0"},
+        {"Index", "Dir", "a\rb"},
+        {"Index", "Dir", std::string("a\0b", 3)},
+        {"Index", "Dir\nLeftAuto", "0"},
+        {"Index", "Dir\r", "0"},
+        {"Index", std::string("D\0ir", 4), "0"},
+        {"Index]\n[Option", "Dir", "0"},
+        {"Index]", "Dir", "0"},
+        {"In\rdex", "Dir", "0"},
+        {"Index", "Dir=x", "0"},
+        {"Index", "[Option]", "0"},
+        {"Index", ";Dir", "0"},
+        {"Index", "", "0"},
+        {"Index", " \t ", "0"},
+    };
+    // Into a folder that does not exist yet: a refusal creates nothing.
+    for (const Case& c : cases)
+        EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value)) << c.section << "/" << c.key;
+    EXPECT_FALSE(fs::exists(ProfileFolder()));
+
+    const std::string original = "[Index]\nDir=/d/\n";
+    WriteProfile(original);
+    const fs::path other = m_root / "other.ini";
+    WriteBytes(other, original);
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value)) << c.section << "/" << c.key;
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, other.string())) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(ReadBytes(other), original);
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+}
+
+TEST_F(ProfileTest, FolderInPlaceOfTheFileReadsAsDefaults)
+{
+    fs::create_directories(ProfileFile());
+    EXPECT_EQ(GetProfileString("Index", "Dir", "none"), "none");
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+    EXPECT_FALSE(WriteProfileString("Index", "Dir", "/d/"));
+    EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 0));
+    EXPECT_TRUE(fs::is_directory(ProfileFile()));
+    EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
+}
+
+TEST_F(ProfileTest, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes regardless of permission bits";
+    const std::string original = "[Option]\nLeftAuto=0\n";
+    WriteProfile(original);
+    fs::permissions(ProfileFile(), fs::perms::none);
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+    EXPECT_EQ(GetProfileString("Option", "LeftAuto", "d"), "d");
+    EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
+    fs::permissions(ProfileFile(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
+}
+
+TEST_F(ProfileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes regardless of permission bits";
+    const std::string original = "[Option]\nLeftAuto=0\n";
+    WriteProfile(original);
+    fs::permissions(ProfileFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+    fs::permissions(ProfileFolder(), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
+}
+
+// Caps the size of files this process may write, for the scope of the object,
+// so that a write fails halfway; works for root too.
+class CFileSizeCap {
+public:
+    explicit CFileSizeCap(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit capped = m_old;
+        capped.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~CFileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    CFileSizeCap(const CFileSizeCap&) = delete;
+    CFileSizeCap& operator=(const CFileSizeCap&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_active = false;
+};
+
+TEST_F(ProfileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string original = "[Option]\nLeftAuto=0\n[Index]\nDir=/old/\n";
+    WriteProfile(original);
+    const std::string longValue(4096, 'x');
+    bool written = true;
+    {
+        CFileSizeCap cap(64);
+        ASSERT_TRUE(cap.Active());
+        written = WriteProfileString("Index", "Dir", longValue);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
+    EXPECT_EQ(GetProfileString("Index", "Dir", ""), "/old/");
+
+    // The same write succeeds once the cap is gone.
+    ASSERT_TRUE(WriteProfileString("Index", "Dir", longValue));
+    EXPECT_EQ(GetProfileString("Index", "Dir", ""), longValue.substr(0, 259));
+}
+
+TEST_F(ProfileTest, WriteKeepsPermissionBits)
+{
+    WriteProfile("[Option]\nLeftAuto=0\n");
+    fs::permissions(ProfileFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
+    EXPECT_EQ(fs::status(ProfileFile()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t oldMask = ::umask(022);
+    const fs::path fresh = m_root / "fresh.ini";
+    const bool freshWritten = WritePrivateProfileString("A", "k", "v", fresh.string());
+    ::umask(oldMask);
+    ASSERT_TRUE(freshWritten);
+    EXPECT_EQ(fs::status(fresh).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesItsTarget)
+{
+    const fs::path target = m_root / "dotfiles" / "zelmora.ini";
+    fs::create_directories(target.parent_path());
+    WriteBytes(target, "[Option]\nLeftAuto=0\n");
+    fs::create_directories(ProfileFolder());
+    fs::create_symlink(target, ProfileFile());
+
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
+    EXPECT_TRUE(fs::is_symlink(ProfileFile()));
+    EXPECT_EQ(ReadBytes(target), "[Option]\nLeftAuto=1\n");
+    EXPECT_EQ(FolderEntries(target.parent_path()), std::vector<std::string>{"zelmora.ini"});
+}
+
+}  // namespace

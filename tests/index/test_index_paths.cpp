@@ -1,1 +1,241 @@
+#include "index/index_paths.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Everything left to read on the descriptor; closes it.
+std::string ReadAndClose(int fd)
+{
+    std::string content;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return content;
+}
+
+struct IndexPathCase {
+    const char* dir;
+    std::string word;
+    std::optional<std::string> expected;
+};
+
+TEST(IndexFilePath, SuffixFollowsTheFirstByte)
+{
+    const IndexPathCase cases[] = {
+        {"/dict/", "apple", "/dict/$$TMP$$.a"},
+        {"/dict/", "Apple", "/dict/$$TMP$$.A"},
+        {"/dict/", "zebra", "/dict/$$TMP$$.z"},
+        {"/dict/", "Zulu", "/dict/$$TMP$$.Z"},
+        {"/dict/", "3rd", "/dict/$$TMP$$._"},
+        {"/dict/", "0", "/dict/$$TMP$$._"},
+        {"/dict/", "9lives", "/dict/$$TMP$$._"},
+        {"/dict/", "'tis", "/dict/$$TMP$$.#"},
+        {"/dict/", "-ism", "/dict/$$TMP$$.#"},
+        // Neighbours of the letter and digit ranges.
+        {"/dict/", "/", "/dict/$$TMP$$.#"},
+        {"/dict/", ":", "/dict/$$TMP$$.#"},
+        {"/dict/", "@", "/dict/$$TMP$$.#"},
+        {"/dict/", "[", "/dict/$$TMP$$.#"},
+        {"/dict/", "`", "/dict/$$TMP$$.#"},
+        {"/dict/", "{", "/dict/$$TMP$$.#"},
+        {"/dict/", "\t", "/dict/$$TMP$$.#"},
+        {"/dict/", "", "/dict/$$TMP$$.#"},
+        // Single bytes from 0x80 up that do not start a double-byte character.
+        {"/dict/", "\xb1\xb2", "/dict/$$TMP$$.#"},
+        {"/dict/", "\x80", "/dict/$$TMP$$.#"},
+        {"/dict/", "\xa0", "/dict/$$TMP$$.#"},
+        {"/dict/", "\xdf", "/dict/$$TMP$$.#"},
+        {"/dict/", "\xfd", "/dict/$$TMP$$.#"},
+        {"/dict/", "\xff", "/dict/$$TMP$$.#"},
+        // Lead bytes: not looked up, at both ends of both ranges.
+        {"/dict/", "\x82\xa0", std::nullopt},
+        {"/dict/", "\x81\x40", std::nullopt},
+        {"/dict/", "\x9f\xfc", std::nullopt},
+        {"/dict/", "\xe0\x40", std::nullopt},
+        {"/dict/", "\xfc\x40", std::nullopt},
+        {"/dict/", "\x88", std::nullopt},
+        // The directory is a plain prefix.
+        {"C:\\DICT\\", "zebra", "C:\\DICT\\$$TMP$$.z"},
+        {"C:\\DICT", "zebra", "C:\\DICT$$TMP$$.z"},
+        {"/dict", "zebra", "/dict$$TMP$$.z"},
+        {"", "zebra", "$$TMP$$.z"},
+    };
+    for (const IndexPathCase& c : cases)
+        EXPECT_EQ(IndexFilePath(c.dir, c.word), c.expected) << "dir \"" << c.dir << "\" word \"" << c.word << "\"";
+}
+
+class IndexPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zelmora-paths-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_dir = m_root.string() + "/";
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            m_oldXdg = old;
+        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_oldXdg)
+            ::setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path m_root;
+    std::string m_dir;  // m_root with a trailing separator
+    std::optional<std::string> m_oldXdg;
+};
+
+TEST_F(IndexPathsTest, DescriptorPathNeedsAReadableFile)
+{
+    EXPECT_EQ(DescriptorPath(m_dir), "");
+
+    WriteBytes(m_root / "wdxindex.ini", "[FileID]\n0=/a.txt\n");
+    EXPECT_EQ(DescriptorPath(m_dir), m_dir + "wdxindex.ini");
+    // Without the trailing separator the name is glued to the folder's name.
+    EXPECT_EQ(DescriptorPath(m_root.string()), "");
+    WriteBytes(m_root.string() + "wdxindex.ini", "");
+    EXPECT_EQ(DescriptorPath(m_root.string()), m_root.string() + "wdxindex.ini");
+    fs::remove(m_root.string() + "wdxindex.ini");
+
+    fs::create_directories(m_root / "sub" / "wdxindex.ini");
+    EXPECT_EQ(DescriptorPath(m_dir + "sub/"), "");
+
+    if (::geteuid() != 0) {
+        fs::permissions(m_root / "wdxindex.ini", fs::perms::none);
+        EXPECT_EQ(DescriptorPath(m_dir), "");
+    }
+}
+
+TEST_F(IndexPathsTest, DescriptorPathInTheCurrentFolderWhenDirIsEmpty)
+{
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(m_root);
+    const std::string absent = DescriptorPath("");
+    WriteBytes(m_root / "wdxindex.ini", "");
+    const std::string present = DescriptorPath("");
+    fs::current_path(oldCwd);
+    EXPECT_EQ(absent, "");
+    EXPECT_EQ(present, "wdxindex.ini");
+}
+
+TEST_F(IndexPathsTest, ReadDescriptorUsesTheDescriptorOrElseTheProfile)
+{
+    WriteBytes(m_root / "wdxindex.ini", "[Other]\n0=/wrong.txt\n[FileID]\n0=/dicts/a.txt\n2=/dicts/\x8e\xab.txt\n");
+    fs::create_directories(m_root / "config" / "zelmora");
+    WriteBytes(m_root / "config" / "zelmora" / "ZELMORA.INI", "[FileID]\n1=/dicts/b.txt\n");
+
+    const std::string descriptor = DescriptorPath(m_dir);
+    ASSERT_FALSE(descriptor.empty());
+    struct Case {
+        std::string descriptorPath;
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {descriptor, "0", "/dicts/a.txt"},
+        {descriptor, "2", "/dicts/\x8e\xab.txt"},
+        {descriptor, "1", ""},  // a descriptor, once found, is the only table
+        {descriptor, "3", ""},
+        {"", "1", "/dicts/b.txt"},
+        {"", "0", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadDescriptor(c.descriptorPath, "FileID", c.key), c.expected)
+            << "descriptor \"" << c.descriptorPath << "\" key " << c.key;
+    EXPECT_EQ(ReadDescriptor(descriptor, "fileid", "0"), "/dicts/a.txt");
+}
+
+TEST_F(IndexPathsTest, OpenIndexFileFindsTheNameInAnyLetterCase)
+{
+    WriteBytes(m_root / "$$TMP$$.a", "lower a");
+    WriteBytes(m_root / "$$TMP$$.B", "upper B");
+    WriteBytes(m_root / "$$TMP$$.C", "upper C");
+    WriteBytes(m_root / "$$tmp$$.C", "lower tmp C");
+    fs::create_directories(m_root / "$$TMP$$.d");
+    fs::create_directories(m_root / "$$TMP$$.e");
+    WriteBytes(m_root / "$$TMP$$.E", "upper E");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: nothing opens
+    };
+    const Case cases[] = {
+        {"$$TMP$$.a", "lower a"},
+        {"$$TMP$$.A", "lower a"},
+        {"$$TMP$$.b", "upper B"},
+        {"$$TMP$$.B", "upper B"},
+        {"$$TMP$$.C", "upper C"},      // the exact name comes first
+        {"$$TMP$$.c", "lower tmp C"},  // otherwise the same choice every time
+        {"$$TMP$$.d", std::nullopt},   // a folder is not an index file
+        {"$$TMP$$.D", std::nullopt},
+        {"$$TMP$$.e", std::nullopt},  // the exact name is a folder
+        {"$$TMP$$.z", std::nullopt},
+        {"$$TMP$$._", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const int fd = OpenIndexFile(m_dir + c.name);
+        if (!c.content) {
+            EXPECT_EQ(fd, -1) << c.name;
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.name;
+        EXPECT_EQ(ReadAndClose(fd), *c.content) << c.name;
+    }
+    EXPECT_EQ(OpenIndexFile(m_dir), -1);
+    EXPECT_EQ(OpenIndexFile(m_dir + "missing/$$TMP$$.a"), -1);
+}
+
+TEST_F(IndexPathsTest, OpenIndexFileWithoutAFolderLooksInTheCurrentOne)
+{
+    WriteBytes(m_root / "$$TMP$$.Q", "upper Q");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(m_root);
+    const int exact = OpenIndexFile("$$TMP$$.Q");
+    const int otherCase = OpenIndexFile("$$TMP$$.q");
+    fs::current_path(oldCwd);
+    ASSERT_GE(exact, 0);
+    EXPECT_EQ(ReadAndClose(exact), "upper Q");
+    ASSERT_GE(otherCase, 0);
+    EXPECT_EQ(ReadAndClose(otherCase), "upper Q");
+}
+
+TEST_F(IndexPathsTest, OpenIndexFileDoesNotBlockOnAPipe)
+{
+    ASSERT_EQ(::mkfifo((m_root / "$$TMP$$.p").c_str(), 0600), 0);
+    EXPECT_EQ(OpenIndexFile(m_dir + "$$TMP$$.p"), -1);
+    ASSERT_EQ(::mkfifo((m_root / "wdxindex.ini").c_str(), 0600), 0);
+    EXPECT_EQ(DescriptorPath(m_dir), "");
+}
+
+}  // namespace

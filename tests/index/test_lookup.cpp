@@ -1,1 +1,320 @@
+#include "index/lookup.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/profile.h"
+#include "doc/zelmora_doc.h"
+#include "index/file_exception.h"
+#include "support/index_fixture.h"
+
+namespace {
+
+// Counts the hooks and records how many result lines existed at each refresh.
+class CCountingDoc : public CZelmoraDoc {
+public:
+    void PumpOneMessage() override
+    {
+        ++m_nPumps;
+        if (m_onPump)
+            m_onPump();
+    }
+    void UpdateAllViews() override { m_refreshes.push_back(m_resultList.GetCount()); }
+    void ShowWrongVersionMessage() override { ++m_nMessages; }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (std::string_view entry : m_resultList)
+            lines.emplace_back(entry);
+        return lines;
+    }
+
+    int m_nPumps = 0;
+    int m_nMessages = 0;
+    std::vector<std::size_t> m_refreshes;
+    std::function<void()> m_onPump;
+};
+
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<unsigned char>;
+
+class LookupTest : public CTempDirTest {
+protected:
+    // A dictionary with lines at known offsets.
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        WriteFile("dict0.txt", m_dict0);
+        WriteFile("dict1.txt", m_dict1);
+        WriteDescriptor({"dict0.txt", "dict1.txt"});
+    }
+
+    std::int32_t Offset0(const std::string& line) const { return static_cast<std::int32_t>(m_dict0.find(line)); }
+    std::int32_t Offset1(const std::string& line) const { return static_cast<std::int32_t>(m_dict1.find(line)); }
+
+    void WriteIndex(const std::string& letter, std::unique_ptr<CINode> root)
+    {
+        WriteFile("$$TMP$$." + letter, StoreTree(std::move(root)));
+    }
+
+    ELookupStatus Lookup(CCountingDoc& doc, const std::string& word)
+    {
+        doc.m_descriptorPath = Path("wdxindex.ini");
+        return doc.LookupWord(Path("$$TMP$$.") + word.substr(0, 1), word);
+    }
+
+    const std::string m_dict0 =
+        "apple n. \x82\xE8\x82\xF1\x82\xB2\r\n"   // apple n. りんご
+        "look up the word\r\n"
+        "lookup\n"
+        "look upon it\r\n"
+        "Look up with a capital\r\n"
+        "look up, then look up again\r\n"
+        "apple (n) grammar tag only\r\n"
+        "last line without end";
+    const std::string m_dict1 = "one apple\r\ntwo apples\r\n";
+};
+
+TEST_F(LookupTest, LinesOfTheFoundNodeInPostingOrder)
+{
+    auto root = MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},
+                                   {Offset0("apple (n)"), 7, 0, 2},
+                                   {Offset0("last line"), 8, 0, 0},
+                                   {1000, 9, 0, 0}});  // past the end of the file
+    root->m_pLess = MakeNode("and", {{0, 1, 0, 0}});
+    WriteIndex("a", std::move(root));
+
+    CCountingDoc doc;
+    EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+    EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "last line without end\r\n", "\r\n"}));
+    EXPECT_FALSE(doc.m_bLookupBusy);
+    EXPECT_EQ(doc.m_resultList.m_nMaxLength, static_cast<int>(std::string("last line without end\r\n").size()));
+    // One pump for the root node, one per posting; the root alone was read.
+    EXPECT_EQ(doc.m_nPumps, 1 + 4);
+}
+
+TEST_F(LookupTest, RefreshesAtEachFileSwitchAndReopensFiles)
+{
+    WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},
+                                       {Offset0("apple (n)"), 7, 0, 0},
+                                       {Offset1("one apple"), 1, 1, 0},
+                                       {Offset1("two apples"), 2, 1, 0},
+                                       {Offset0("look up the"), 2, 0, 0}}));
+    CCountingDoc doc;
+    Lookup(doc, "apple");
+    EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "apple (n) grammar tag only\r\n",
+                                  "one apple\r\n", "two apples\r\n", "look up the word\r\n"}));
+    // At the first, third and fifth postings, at the end of the gathering and
+    // at the end of the lookup.
+    EXPECT_EQ(doc.m_refreshes, (std::vector<std::size_t>{0, 2, 4, 5, 5}));
+}
+
+TEST_F(LookupTest, AbsentWordReadsEverythingAndRefreshes)
+{
+    auto root = MakeNode("m", {{0, 1, 0, 0}});
+    root->m_pLess = MakeNode("b", {{0, 1, 0, 0}});
+    root->m_pGreater = MakeNode("x", {{0, 1, 0, 0}});
+    WriteIndex("a", std::move(root));
+    CCountingDoc doc;
+    doc.m_resultList.AddTail("old result\r\n");
+    EXPECT_EQ(Lookup(doc, "absent"), ELookupStatus::done);
+    EXPECT_TRUE(doc.m_resultList.IsEmpty());
+    EXPECT_EQ(doc.m_nPumps, 3);
+    EXPECT_EQ(doc.m_refreshes, (std::vector<std::size_t>{0, 0}));
+}
+
+TEST_F(LookupTest, LongLinesAreCutAndLfOnlyFilesWork)
+{
+    std::string longLine(9000, 'x');
+    WriteFile("dict0.txt", "short\n" + longLine + "\n");
+    WriteIndex("x", MakeNode("x", {{0, 1, 0, 0}, {6, 2, 0, 0}}));
+    CCountingDoc doc;
+    Lookup(doc, "x");
+    EXPECT_EQ(doc.Lines(), (Lines{"short\r\n", std::string(7998, 'x') + "\r\n"}));
+}
+
+TEST_F(LookupTest, GatheringEndsQuietlyAtAnUnusableDictionary)
+{
+    struct Case {
+        const char* name;
+        std::int16_t badFileID;
+        std::string descriptorValue;  // for FileID 1; empty: unlisted
+    };
+    const Case cases[] = {
+        {"unlisted FileID", 1, ""},
+        {"vanished dictionary", 1, "gone.txt"},
+        {"a folder", 1, "folder"},
+        {"negative FileID", -5, "dict1.txt"},
+    };
+    std::filesystem::create_directory(Path("folder"));
+    for (const Case& c : cases) {
+        std::string descriptor = "[FileID]\n0=" + Path("dict0.txt") + "\n";
+        if (!c.descriptorValue.empty())
+            descriptor += std::to_string(c.badFileID) + "=" + Path(c.descriptorValue) + "\n";
+        WriteFile("wdxindex.ini", descriptor);
+        WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},
+                                           {0, 1, c.badFileID, 0},
+                                           {Offset0("look up the"), 2, 0, 0}}));
+        CCountingDoc doc;
+        EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done) << c.name;
+        EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n"})) << c.name;
+        EXPECT_FALSE(doc.m_bLookupBusy) << c.name;
+    }
+}
+
+TEST_F(LookupTest, ApplicationProfileServesWithoutDescriptor)
+{
+    std::filesystem::remove(Path("wdxindex.ini"));
+    ASSERT_TRUE(WriteProfileString("FileID", "1", Path("dict1.txt")));
+    WriteIndex("a", MakeNode("apple", {{Offset1("two apples"), 2, 1, 0}}));
+    CCountingDoc doc;
+    EXPECT_EQ(LookupPickedWord(doc, Prefix(), "Apple").status, ELookupStatus::done);
+    EXPECT_EQ(doc.m_descriptorPath, "");
+    EXPECT_EQ(doc.Lines(), (Lines{"two apples\r\n"}));
+}
+
+TEST_F(LookupTest, TruncatedIndexKeepsTheLinesGathered)
+{
+    Bytes stored = StoreTree(MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset0("look up the"), 2, 0, 0}}));
+    stored.resize(stored.size() - 8);  // inside the second posting
+    WriteFile("$$TMP$$.a", stored);
+    CCountingDoc doc;
+    try {
+        Lookup(doc, "apple");
+        ADD_FAILURE() << "no error";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::endOfFile);
+    }
+    EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n"}));
+    EXPECT_FALSE(doc.m_bLookupBusy);
+    EXPECT_EQ(doc.m_refreshes.back(), 1u);
+
+    // The next lookup of the document runs normally.
+    WriteIndex("a", MakeNode("apple", {{Offset1("one apple"), 1, 1, 0}}));
+    Lookup(doc, "apple");
+    EXPECT_EQ(doc.Lines(), (Lines{"one apple\r\n"}));
+}
+
+TEST_F(LookupTest, EmptyIndexFileIsAnEndOfFileError)
+{
+    WriteFile("$$TMP$$.a", std::string());
+    CCountingDoc doc;
+    EXPECT_THROW(Lookup(doc, "apple"), CFileException);
+    EXPECT_FALSE(doc.m_bLookupBusy);
+}
+
+TEST_F(LookupTest, OtherVersionsAndMissingFiles)
+{
+    for (unsigned char version : {3, 5}) {
+        Bytes stored = StoreTree(MakeNode("apple", {{0, 1, 0, 0}}));
+        stored[0] = version;
+        WriteFile("$$TMP$$.a", stored);
+
+        CCountingDoc doc;
+        doc.m_resultList.AddTail("kept\r\n");
+        EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::wrongVersion);
+        EXPECT_TRUE(doc.m_resultList.IsEmpty());
+        EXPECT_EQ(doc.m_nMessages, 0);
+
+        doc.m_resultList.AddTail("kept\r\n");
+        doc.SetFirstWord("apple");
+        doc.SetPhrase("apple n");
+        EXPECT_EQ(doc.LookupPhrase(Path("$$TMP$$.a")), ELookupStatus::wrongVersion);
+        EXPECT_EQ(doc.Lines(), (Lines{"kept\r\n"}));
+        EXPECT_EQ(doc.m_nMessages, 1);
+    }
+
+    CCountingDoc doc;
+    EXPECT_EQ(Lookup(doc, "zebra"), ELookupStatus::noIndexFile);
+    EXPECT_EQ(doc.m_refreshes.size(), 1u);
+    EXPECT_FALSE(doc.m_bLookupBusy);
+    WriteIndex("z", MakeNode("zebra", {{Offset1("one apple"), 1, 1, 0}}));
+    EXPECT_EQ(Lookup(doc, "zebra"), ELookupStatus::done);
+    EXPECT_EQ(doc.Lines(), (Lines{"one apple\r\n"}));
+}
+
+TEST_F(LookupTest, PhraseKeepsWholeWordLinesOnce)
+{
+    WriteIndex("l", MakeNode("look", {{Offset0("look up the"), 2, 0, 0},
+                                      {Offset0("lookup"), 3, 0, 0},
+                                      {Offset0("look upon"), 4, 0, 0},
+                                      {Offset0("Look up with"), 5, 0, 0},
+                                      {Offset0("look up, then"), 6, 0, 0},
+                                      {Offset0("look up, then"), 6, 0, 2}}));
+    CCountingDoc doc;
+    doc.m_resultList.AddTail("earlier\r\n");
+    const CEntryOutcome outcome = LookupManualEntry(doc, Prefix(), "Look Up");
+    EXPECT_EQ(outcome.result, EEntryResult::lookedUp);
+    EXPECT_TRUE(outcome.phrase);
+    EXPECT_STREQ(doc.m_firstWord, "look");
+    EXPECT_STREQ(doc.m_phrase, "look up");
+    EXPECT_EQ(doc.Lines(), (Lines{"earlier\r\n", "look up the word\r\n", "look up, then look up again\r\n"}));
+}
+
+TEST_F(LookupTest, ManualEntriesChooseTheLookup)
+{
+    WriteIndex("l", MakeNode("look", {{Offset0("look up the"), 2, 0, 0}}));
+    auto dotted = MakeNode("look.", {{Offset0("lookup"), 3, 0, 0}});
+    WriteIndex("l", [&] {
+        auto root = MakeNode("look", {{Offset0("look up the"), 2, 0, 0}});
+        root->m_pGreater = std::move(dotted);
+        return root;
+    }());
+    struct Case {
+        const char* entry;
+        EEntryResult result;
+        bool phrase;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"look", EEntryResult::lookedUp, false, {"look up the word\r\n"}},
+        {"LOOK.", EEntryResult::lookedUp, false, {"lookup\r\n"}},  // the full stop stays
+        {"...", EEntryResult::noWord, false, {}},
+        {"", EEntryResult::noWord, false, {}},
+        {"\x82\xA0word", EEntryResult::doubleByte, false, {}},
+    };
+    for (const Case& c : cases) {
+        CCountingDoc doc;
+        const CEntryOutcome outcome = LookupManualEntry(doc, Prefix(), c.entry);
+        EXPECT_EQ(outcome.result, c.result) << c.entry;
+        EXPECT_EQ(outcome.phrase, c.phrase) << c.entry;
+        EXPECT_EQ(doc.Lines(), c.lines) << c.entry;
+    }
+}
+
+TEST_F(LookupTest, NestedLookupsAndTheBusyFlag)
+{
+    WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset1("one apple"), 1, 1, 0}}));
+    WriteIndex("l", MakeNode("look", {{Offset0("look up the"), 2, 0, 0}}));
+    CCountingDoc doc;
+    std::vector<ELookupStatus> nested;
+    bool inPhrase = false;
+    doc.m_onPump = [&] {
+        if (doc.m_nPumps != 2 || inPhrase)
+            return;
+        // A second single-word lookup is refused; a phrase lookup runs and
+        // leaves the outer lookup's flag alone.
+        nested.push_back(Lookup(doc, "look"));
+        inPhrase = true;
+        doc.SetFirstWord("look");
+        doc.SetPhrase("look up");
+        nested.push_back(doc.LookupPhrase(Path("$$TMP$$.l")));
+        inPhrase = false;
+        EXPECT_TRUE(doc.m_bLookupBusy);
+        nested.push_back(Lookup(doc, "look"));
+    };
+    EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+    EXPECT_EQ(nested, (std::vector<ELookupStatus>{ELookupStatus::busy, ELookupStatus::done, ELookupStatus::busy}));
+    EXPECT_FALSE(doc.m_bLookupBusy);
+    EXPECT_EQ(doc.Lines(), (Lines{"look up the word\r\n", "apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "one apple\r\n"}));
+
+    doc.m_onPump = nullptr;
+    EXPECT_EQ(Lookup(doc, "look"), ELookupStatus::done);
+    EXPECT_EQ(doc.Lines(), (Lines{"look up the word\r\n"}));
+}
+
+}  // namespace

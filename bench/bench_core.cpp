@@ -1,0 +1,112 @@
+// Micro benchmarks of the engine's hot paths on synthetic data.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/zelmora_doc.h"
+#include "index/byte_reader.h"
+#include "index/byte_writer.h"
+#include "index/file_handle.h"
+#include "index/string_tree_index.h"
+#include "words/word_extraction.h"
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("zelmora-bench-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
+
+// A balanced tree over `count` words with three postings each.
+std::unique_ptr<CINode> Balanced(const std::vector<std::string>& words, std::size_t lo, std::size_t hi)
+{
+    if (lo >= hi)
+        return nullptr;
+    std::size_t mid = lo + (hi - lo) / 2;
+    auto node = std::make_unique<CINode>();
+    node->SetWord(words[mid]);
+    node->m_pOffsets = std::make_unique<COffset>(3);
+    for (int i = 0; i < 3; ++i)
+        node->m_pOffsets->Add(static_cast<std::int32_t>(mid * 64 + i), static_cast<std::uint32_t>(mid), 0, 0);
+    node->m_pLess = Balanced(words, lo, mid);
+    node->m_pGreater = Balanced(words, mid + 1, hi);
+    return node;
+}
+
+const std::string& IndexFile()
+{
+    static const std::string path = [] {
+        std::vector<std::string> words;
+        for (int i = 0; i < 200000; ++i)
+            words.push_back("word" + std::to_string(1000000 + i));
+        CStringTreeIndex index;
+        index.m_pRoot = Balanced(words, 0, words.size());
+        std::string file = TempPath("index");
+        CFileHandle fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        CByteWriter writer(fd.Get(), file);
+        index.Serialize(writer);
+        writer.Flush();
+        return file;
+    }();
+    return path;
+}
+
+void BM_FindWordAbsent(benchmark::State& state)
+{
+    const std::string& file = IndexFile();
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file));
+    for (auto _ : state) {
+        CFileHandle fd(::open(file.c_str(), O_RDONLY));
+        CByteReader reader(fd.Get(), file);
+        reader.ReadByte();
+        CStringTreeIndex scan;
+        benchmark::DoNotOptimize(scan.FindWord("absent", reader));
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_FindWordAbsent)->Unit(benchmark::kMillisecond);
+
+void BM_LoadText(benchmark::State& state)
+{
+    static const std::string file = [] {
+        std::string path = TempPath("text");
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 400000; ++i)
+            out << "The quick brown fox jumps over the lazy dog, line " << i << ".\r\n";
+        return path;
+    }();
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file));
+    for (auto _ : state) {
+        CZelmoraDoc doc;
+        benchmark::DoNotOptimize(doc.LoadTextFile(file));
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond);
+
+void BM_Tokenize(benchmark::State& state)
+{
+    const std::string entry = "rock'n'roll 3.14 don't look up the U.S.A. word";
+    for (auto _ : state) {
+        char work[256];
+        entry.copy(work, entry.size());
+        work[entry.size()] = '\0';
+        CWordTokenizer tokenizer;
+        int n = 0;
+        for (char* t = tokenizer.Next(work); t != nullptr; t = tokenizer.Next(nullptr))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_Tokenize);
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "words/cp932_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct RoundTripRow {
+    std::string_view cp932;
+    std::string_view utf8;
+};
+
+// Each row converts to the other side and back unchanged.
+const RoundTripRow kRoundTripRows[] = {
+    {""sv, ""sv},
+    {"abc XYZ 019"sv, "abc XYZ 019"sv},
+    {"\x5C\x7E"sv, "\\~"sv},  // ASCII, not yen sign and overline
+    {"\x82\xE8\x82\xF1\x82\xB2"sv, "りんご"sv},
+    {"\x83\x52\x83\x93\x83\x73\x83\x85\x81\x5B\x83\x5E\x81\x5B"sv, "コンピューター"sv},
+    {"\x93\xFA\x96\x7B\x8C\xEA"sv, "日本語"sv},
+    {"\x95\x5C\x8E\xA6"sv, "表示"sv},
+    {"\xB1\xB2\xA1\xDF"sv, "ｱｲ｡ﾟ"sv},
+    {"\x81\x40\x81\x5B"sv, "\u3000ー"sv},
+    {"\x82\x94\x82\x95"sv, "ｔｕ"sv},
+    // Code page 932 rather than strict Shift_JIS.
+    {"\x81\x60"sv, "\uFF5E"sv},  // wave dash as full-width tilde
+    {"\x81\x5C"sv, "\u2015"sv},
+    {"\x81\x61"sv, "\u2225"sv},
+    {"\x81\x7C"sv, "\uFF0D"sv},
+    {"\x81\xCA"sv, "\uFFE2"sv},
+    // NEC special characters and IBM extensions.
+    {"\x87\x40"sv, "①"sv},
+    {"\x87\x54"sv, "Ⅰ"sv},
+    {"\x87\x82"sv, "№"sv},
+    {"\xFA\x40"sv, "ⅰ"sv},
+    {"\xFA\x5C"sv, "纊"sv},
+    {"\xFC\x4B"sv, "黑"sv},
+    {"cat \x94\x4C \x87\x40 \xB1"sv, "cat 猫 ① ｱ"sv},
+};
+
+TEST(Cp932Converter, RoundTrips)
+{
+    for (const RoundTripRow& row : kRoundTripRows) {
+        SCOPED_TRACE(std::string(row.utf8));
+        EXPECT_EQ(Cp932ToUtf8(row.cp932), row.utf8);
+        const std::optional<std::string> back = Utf8ToCp932(row.utf8);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, row.cp932);
+    }
+}
+
+TEST(Cp932Converter, AsciiMapsToItself)
+{
+    // Control codes included: 0x1A, 0x1C and 0x7F are the ones a converter
+    // of IBM descent would rotate.
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii.push_back(static_cast<char>(c));
+    EXPECT_EQ(Cp932ToUtf8(ascii), ascii);
+    EXPECT_EQ(Utf8ToCp932(ascii), ascii);
+}
+
+struct DecodeRow {
+    std::string_view cp932;
+    std::string_view utf8;
+    std::string_view encodedBack;
+};
+
+// Duplicate codes decode to the same character as their preferred code.
+const DecodeRow kDuplicateRows[] = {
+    {"\xED\x40"sv, "纊"sv, "\xFA\x5C"sv},  // NEC-selected IBM extension
+    {"\xEE\xEF"sv, "ⅰ"sv, "\xFA\x40"sv},
+    {"\xFA\x4A"sv, "Ⅰ"sv, "\x87\x54"sv},
+    {"\x87\x90"sv, "≒"sv, "\x81\xE0"sv},
+    {"\xFA\x54"sv, "\uFFE2"sv, "\x81\xCA"sv},
+};
+
+TEST(Cp932Converter, DuplicateCodesDecodeToTheirCharacter)
+{
+    for (const DecodeRow& row : kDuplicateRows) {
+        SCOPED_TRACE(std::string(row.utf8));
+        EXPECT_EQ(Cp932ToUtf8(row.cp932), row.utf8);
+        EXPECT_EQ(Utf8ToCp932(row.utf8), row.encodedBack);
+    }
+}
+
+const RoundTripRow kUndecodableRows[] = {
+    {"\x80"sv, "\uFFFD"sv},
+    {"\xA0"sv, "\uFFFD"sv},
+    {"\xFD\xFE\xFF"sv, "\uFFFD\uFFFD\uFFFD"sv},
+    {"a\x88"sv, "a\uFFFD"sv},          // lone lead byte at the end
+    {"\x81\x20" "b"sv, "\uFFFD b"sv},  // lead byte before a non-trail byte
+    {"\x85\x40"sv, "\uFFFD"sv},        // unassigned pair
+    {"x\x80y\x82\xA0"sv, "x\uFFFDyあ"sv},
+};
+
+TEST(Cp932Converter, UndecodableBytesBecomeReplacementCharacter)
+{
+    for (const RoundTripRow& row : kUndecodableRows) {
+        SCOPED_TRACE(std::string(row.utf8));
+        EXPECT_EQ(Cp932ToUtf8(row.cp932), row.utf8);
+    }
+}
+
+TEST(Cp932Converter, UnmappableOrInvalidUtf8GivesNothing)
+{
+    const std::string_view inputs[] = {
+        "é"sv, "caf\xC3\xA9"sv, "¥"sv, "\u203E"sv, "😀"sv, "\u301C"sv,
+        "\xFF"sv, "\xC3"sv, "a\xED\xA0\x80"sv, "\xC0\xAF"sv,
+    };
+    for (std::string_view input : inputs) {
+        SCOPED_TRACE(testing::Message() << input.size() << " bytes");
+        EXPECT_EQ(Utf8ToCp932(input), std::nullopt);
+    }
+    // The converter stays usable after a stop.
+    EXPECT_EQ(Utf8ToCp932("りんご"), "\x82\xE8\x82\xF1\x82\xB2"sv);
+}
+
+TEST(Cp932Converter, BulkTextInOneCall)
+{
+    const std::string_view unitCp932 = "\x82\xE8\x82\xF1\x82\xB2 \x87\x40 cat\xB1\r\n"sv;
+    const std::string_view unitUtf8 = "りんご ① catｱ\r\n"sv;
+    std::string cp932;
+    std::string utf8;
+    for (int i = 0; i < 100000; ++i) {
+        cp932 += unitCp932;
+        utf8 += unitUtf8;
+    }
+    EXPECT_EQ(Cp932ToUtf8(cp932), utf8);
+    EXPECT_EQ(Utf8ToCp932(utf8), cp932);
+}
+
+TEST(Cp932Converter, EachThreadConvertsOnItsOwn)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 2000; ++i) {
+                if (Cp932ToUtf8("\x82\xE8\x82\xF1\x82\xB2\x80"sv) != "りんご\uFFFD"sv ||
+                    Utf8ToCp932("①ⅰ") != "\x87\x40\xFA\x40"sv || Utf8ToCp932("é").has_value())
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+struct Utf8Row {
+    std::string_view bytes;
+    bool valid;
+};
+
+const Utf8Row kUtf8Rows[] = {
+    {""sv, true},
+    {"abc"sv, true},
+    {"a\0b"sv, true},
+    {"りんご"sv, true},
+    {"\xC2\x80"sv, true},
+    {"\xDF\xBF"sv, true},
+    {"\xE0\xA0\x80"sv, true},
+    {"\xED\x9F\xBF"sv, true},
+    {"\xEF\xBF\xBD"sv, true},
+    {"\xF0\x90\x80\x80"sv, true},
+    {"\xF4\x8F\xBF\xBF"sv, true},
+    {"\x80"sv, false},            // continuation byte alone
+    {"\xC0\x80"sv, false},        // overlong
+    {"\xC1\xBF"sv, false},
+    {"\xE0\x9F\xBF"sv, false},    // overlong
+    {"\xED\xA0\x80"sv, false},    // surrogate
+    {"\xF0\x8F\xBF\xBF"sv, false},  // overlong
+    {"\xF4\x90\x80\x80"sv, false},  // above U+10FFFF
+    {"\xF5\x80\x80\x80"sv, false},
+    {"\xFE"sv, false},
+    {"\xE3\x82"sv, false},        // truncated
+    {"\xE3\x82\x41"sv, false},    // bad continuation
+    {"\x82\xE8\x82\xF1"sv, false},  // CP932 text
+};
+
+TEST(IsValidUtf8, Table)
+{
+    for (const Utf8Row& row : kUtf8Rows) {
+        SCOPED_TRACE(testing::Message() << row.bytes.size() << " bytes");
+        EXPECT_EQ(IsValidUtf8(row.bytes), row.valid);
+    }
+}
+
+}  // namespace
