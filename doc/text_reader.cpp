@@ -15,6 +15,8 @@ constexpr char kCtrlZ = 0x1A;
 // A CR kept back for its LF needs one more byte of room after it.
 constexpr std::size_t kMinBufferSize = 2;
 
+constexpr std::size_t kNoLimitSearch = static_cast<std::size_t>(-1);
+
 }  // namespace
 
 CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
@@ -27,8 +29,13 @@ CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
 
 void CTextReader::FindLimit()
 {
+    // The limit found from m_nLimitFrom still holds for any position between
+    // there and it: seeks forward through one block search it only once.
+    if (m_nCur >= m_nLimitFrom && m_nCur <= m_nLimit)
+        return;
     const void* z = std::memchr(m_buffer.data() + m_nCur, kCtrlZ, m_nEnd - m_nCur);
     m_nLimit = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.data()) : m_nEnd;
+    m_nLimitFrom = m_nCur;
 }
 
 bool CTextReader::Fill()
@@ -40,15 +47,26 @@ bool CTextReader::Fill()
         m_nEnd -= m_nCur;
         m_nCur = 0;
     }
+    // pread spares the lseek of every seek outside the block; a pipe cannot
+    // take it and is read in sequence.
     ssize_t got;
     do {
-        got = ::read(m_fd, m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd);
+        char* dst = m_buffer.data() + m_nEnd;
+        const std::size_t room = m_buffer.size() - m_nEnd;
+        got = m_bStream ? ::read(m_fd, dst, room)
+                        : ::pread(m_fd, dst, room, static_cast<off_t>(m_nBufferPos + static_cast<std::int64_t>(m_nEnd)));
+        if (got < 0 && errno == ESPIPE && !m_bStream) {
+            m_bStream = true;
+            got = -1;
+            errno = EINTR;
+        }
     } while (got < 0 && errno == EINTR);
     if (got < 0)
         ThrowErrno(CFileException::readError, m_strFileName, errno);
     if (got == 0)
         return false;
     m_nEnd += static_cast<std::size_t>(got);
+    m_nLimitFrom = kNoLimitSearch;  // new bytes: search again
     FindLimit();
     return true;
 }
@@ -117,10 +135,11 @@ void CTextReader::Seek(std::int64_t offset)
         FindLimit();
         return;
     }
-    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        ThrowErrno(CFileException::seekError, m_strFileName, errno);
+    if (offset < 0 || (m_bStream && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0))
+        ThrowErrno(CFileException::seekError, m_strFileName, offset < 0 ? EINVAL : errno);
     m_nBufferPos = offset;
     m_nCur = 0;
     m_nEnd = 0;
     m_nLimit = 0;
+    m_nLimitFrom = kNoLimitSearch;
 }

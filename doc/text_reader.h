@@ -36,5 +36,7 @@ private:
     std::size_t m_nCur = 0;
     std::size_t m_nEnd = 0;
     std::size_t m_nLimit = 0;  // the next Ctrl-Z at or after m_nCur, or m_nEnd
+    std::size_t m_nLimitFrom = static_cast<std::size_t>(-1);  // where the search for m_nLimit started
+    bool m_bStream = false;        // the file cannot be read at a position (a pipe)
     bool m_bEof = false;  // physical end reached, or a Ctrl-Z read
 };

@@ -18,6 +18,8 @@ namespace {
 
 // Longest dictionary line taken, in characters after CR LF became LF.
 constexpr std::size_t kMaxLineChars = 7998;
+// Postings come in file order, so neighbouring lines share a block.
+constexpr std::size_t kDictionaryBlock = 64 * 1024;
 
 std::string_view UpToNul(std::string_view s)
 {
@@ -99,7 +101,7 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
             dictFile = OpenRegularFile(path);
             if (!dictFile.IsOpen())
                 return;
-            dict.emplace(dictFile.Get(), path);
+            dict.emplace(dictFile.Get(), path, kDictionaryBlock);
         }
 
         dict->Seek(offset);
