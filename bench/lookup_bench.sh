@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Measures zelmora-lookup and the document's text load side by side with the
+# tools a user would use instead, on the demo dictionary (EDICT in CP932):
+#   1. zelmora-lookup vs grep -F -w -i, word by word (median times, ratio);
+#   2. an absent word (a full scan of the largest index file) vs cat of that file;
+#   3. peak memory of zelmora-lookup on the index and on a tenfold index;
+#   4. loading a 100 MB text into the document model vs wc -l, and its memory.
+# Usage: bench/lookup_bench.sh [RUNS]
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${1:-15}
+. "$ROOT/scripts/packages.sh"
+zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time
+B="$ROOT/build-bench"
+ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DZELMORA_TESTS=OFF
+W="$B/data"
+mkdir -p "$W"
+DICT="$W/edict.cp932"
+[ -s "$DICT" ] || iconv -c -f EUC-JP -t CP932 /usr/share/edict/edict > "$DICT" || true
+if [ ! -s "$W/index1/wdxindex.ini" ]; then
+    "$B/zelmora-idxgen" -o "$W/index1" "$DICT"
+fi
+if [ ! -s "$W/index10/wdxindex.ini" ]; then
+    copies=()
+    for i in $(seq 0 9); do ln -sf "$DICT" "$W/copy$i.txt"; copies+=("$W/copy$i.txt"); done
+    "$B/zelmora-idxgen" -o "$W/index10" "${copies[@]}"
+fi
+export LC_ALL=C XDG_CONFIG_HOME="$W/config"
+LOOKUP="$B/zelmora-lookup"
+
+# Median wall time of a command in microseconds over $RUNS runs. Output goes
+# to a file: GNU grep stops at its first match when it writes to /dev/null.
+median_us() {
+    local i t0 t1 times=()
+    "$@" >"$W/out.tmp" 2>&1 || true
+    for i in $(seq "$RUNS"); do
+        t0=${EPOCHREALTIME/./}
+        "$@" >"$W/out.tmp" 2>&1 || true
+        t1=${EPOCHREALTIME/./}
+        times+=($(( t1 - t0 )))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+words=(the of to water run japan dictionary beautiful quickly zebra
+       xylophone quantum 1990s 3 tokyo sushi rice apple computer ephemeral
+       notawordatall qqqqzz zzyzx "look up" "take off" "in order to"
+       "as soon as" "bring about" "set up" "kind of")
+echo "== zelmora-lookup vs grep -F -w -i ($RUNS runs each, median) on $(wc -l < "$DICT") lines, $(du -h "$DICT" | cut -f1)"
+printf '%-14s %8s %10s %10s %7s\n' word lines lookup_us grep_us ratio
+ratios=()
+for w in "${words[@]}"; do
+    read -r -a parts <<< "$w"
+    n=$("$LOOKUP" --raw --dir "$W/index1/" "${parts[@]}" | grep -c . || true)
+    tl=$(median_us "$LOOKUP" --raw --dir "$W/index1/" "${parts[@]}")
+    tg=$(median_us grep -F -w -i -- "$w" "$DICT")
+    r=$(ratio "$tl" "$tg")
+    ratios+=("$r")
+    printf '%-14s %8s %10s %10s %7s\n' "$w" "$n" "$tl" "$tg" "$r"
+done
+med=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n "$(( (${#ratios[@]} + 1) / 2 ))p")
+max=$(printf '%s\n' "${ratios[@]}" | sort -n | tail -1)
+echo "median ratio: $med (target <= 0.25); highest: $max (target <= 1.0)"
+
+echo
+largest=$(ls -S "$W/index1/"'$$TMP$$.'* | head -1)
+letter=${largest##*.}
+absent="${letter}qqqqqqzzzz"
+[ "$letter" = "_" ] && absent="0qqqqqqzzzz"
+[ "$letter" = "#" ] && absent="'qqqqqqzzzz"
+ta=$(median_us "$LOOKUP" --raw --dir "$W/index1/" "$absent")
+tc=$(median_us cat "$largest")
+echo "== absent word '$absent': full scan of $(basename "$largest") ($(du -h "$largest" | cut -f1))"
+echo "lookup ${ta} us, cat ${tc} us, ratio $(ratio "$ta" "$tc") (target <= 1.5)"
+
+echo
+echo "== peak memory of zelmora-lookup (KiB): index vs tenfold index"
+printf '%-14s %10s %10s\n' word index1 index10
+for w in "$absent" zebra ephemeral xylophone; do
+    printf '%-14s %10s %10s\n' "$w" "$(peak_kb "$LOOKUP" --raw --dir "$W/index1/" "$w")" \
+        "$(peak_kb "$LOOKUP" --raw --dir "$W/index10/" "$w")"
+done
+echo "index sizes: $(du -sh "$W/index1" | cut -f1) and $(du -sh "$W/index10" | cut -f1)"
+
+echo
+TEXT="$W/text100.txt"
+if [ ! -s "$TEXT" ]; then
+    : > "$TEXT"
+    while [ "$(stat -c %s "$TEXT")" -lt 104857600 ]; do cat "$DICT" >> "$TEXT"; done
+    truncate -s 104857600 "$TEXT"
+fi
+tl=$(median_us "$B/bench/bench_load_text" "$TEXT")
+tw=$(median_us wc -l "$TEXT")
+mem=$(peak_kb "$B/bench/bench_load_text" "$TEXT")
+size_kb=$(( $(stat -c %s "$TEXT") / 1024 ))
+echo "== loading a 100 MB text ($(wc -l < "$TEXT") lines) into the document model"
+echo "load ${tl} us, wc -l ${tw} us, ratio $(ratio "$tl" "$tw") (target <= 5)"
+echo "peak memory ${mem} KiB for ${size_kb} KiB of text: $(ratio "$mem" "$size_kb") x (target <= 2)"

@@ -1,0 +1,70 @@
+#pragma once
+// The index builder: reads CP932 dictionary text files and writes an index
+// directory (the index files "$$TMP$$.x" and wdxindex.ini) through the storing
+// side of the index classes. A run replaces an earlier index only when it has
+// succeeded; a failed run leaves the directory as it found it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A failed run. The message names the file concerned.
+class CIndexBuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CIndexProgress {
+    std::string_view fileName;  // the dictionary being read, as given
+    std::int16_t fileID = 0;
+    std::uint64_t lines = 0;    // lines of that file read so far
+    std::uint64_t words = 0;    // distinct words so far, all files
+    bool fileDone = false;      // the last report for that file
+};
+
+struct CIndexStats {
+    std::uint64_t lines = 0;     // all files
+    std::uint64_t words = 0;     // distinct words indexed
+    std::uint64_t postings = 0;
+    std::size_t indexFiles = 0;  // "$$TMP$$.x" files written
+};
+
+class CIndexBuilder {
+public:
+    // A FileID is a signed 16-bit number: 0 to 32767.
+    static constexpr std::size_t kMaxDictionaries = 32768;
+    // The lookup reads at most this many bytes of a wdxindex.ini value.
+    static constexpr std::size_t kMaxDescriptorPath = 259;
+
+    using Progress = std::function<void(const CIndexProgress&)>;
+
+    CIndexBuilder();
+    ~CIndexBuilder();
+    CIndexBuilder(const CIndexBuilder&) = delete;
+    CIndexBuilder& operator=(const CIndexBuilder&) = delete;
+
+    // Called every `everyLines` lines of a file and once when a file is done.
+    void SetProgress(Progress progress, std::uint64_t everyLines = 65536);
+
+    // One whole run: the dictionaries in order (FileID = position), the index
+    // into `outDir`, which is created when missing. Throws CIndexBuildError.
+    // A builder serves one run.
+    void Build(const std::string& outDir, const std::vector<std::string>& dictionaries);
+
+    const CIndexStats& Stats() const { return m_stats; }
+
+    // The wdxindex.ini value for a dictionary path: absolute, "." parts
+    // removed, symbolic links kept. Throws CIndexBuildError when the lookup
+    // could not read the value back unchanged.
+    static std::string DescriptorValue(const std::string& path);
+
+private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_pImpl;
+    CIndexStats m_stats;
+};
