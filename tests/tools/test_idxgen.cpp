@@ -28,6 +28,7 @@
 #include "index/lookup.h"
 #include "index/string_tree_index.h"
 #include "support/index_fixture.h"
+#include "support/run_program.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 
@@ -152,12 +153,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir)
         }
     }
     return entries;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> Results(const CZelmoraDoc& doc)
@@ -615,35 +610,9 @@ TEST_F(IndexBuilderTest, RoundTripThroughTheLookup)
     EXPECT_LT(withLines, expected.size());  // some words occur only inside parentheses
 }
 
-struct CRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& arg)
-{
-    std::string quoted = "'";
-    for (char c : arg)
-        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 class IdxgenProgramTest : public IndexBuilderTest {
 protected:
-    CRun Run(const std::vector<std::string>& args)
-    {
-        std::string command = Quote(ZELMORA_IDXGEN_EXE);
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        command += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr")) + " </dev/null";
-        CRun run;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadText(Path("stdout"));
-        run.err = ReadText(Path("stderr"));
-        return run;
-    }
+    CRun Run(const std::vector<std::string>& args) { return RunProgram(ZELMORA_IDXGEN_EXE, args, m_dir); }
 };
 
 TEST_F(IdxgenProgramTest, ExitStatusAndMessages)

@@ -1,47 +1,15 @@
 // Runs the real zelmora-lookup on small indexes made by the test.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/profile.h"
 #include "support/index_fixture.h"
+#include "support/run_program.h"
 
 namespace {
-
-struct CRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& arg)
-{
-    std::string quoted = "'";
-    for (char c : arg) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
 
 using Bytes = std::vector<unsigned char>;
 
@@ -61,25 +29,7 @@ protected:
 
     std::int32_t Offset(const std::string& line) const { return static_cast<std::int32_t>(m_dict.find(line)); }
 
-    CRun Run(const std::vector<std::string>& args) const
-    {
-        std::string command = Quote(ZELMORA_LOOKUP_EXE);
-        for (const std::string& a : args)
-            command += " " + Quote(a);
-        command += " 2>" + Quote(Path("stderr.txt"));
-        CRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return run;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            run.out.append(buf, n);
-        int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadAll(Path("stderr.txt"));
-        return run;
-    }
+    CRun Run(const std::vector<std::string>& args) const { return RunProgram(ZELMORA_LOOKUP_EXE, args, m_dir); }
 
     const std::string m_dict =
         "look up the word \x82\xE6\x82\xAD\r\n"  // ... よく

@@ -1,0 +1,50 @@
+#pragma once
+// Test helper: runs one of the project's programs with its output in files.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct CRun {
+    int status = -1;  // exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string ShellQuote(const std::string& arg)
+{
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs `program` with `args`, stdin empty; stdout and stderr go through files
+// in `scratchDir`.
+inline CRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& scratchDir)
+{
+    const std::filesystem::path out = scratchDir / "run-stdout";
+    const std::filesystem::path err = scratchDir / "run-stderr";
+    std::string command = ShellQuote(program);
+    for (const std::string& arg : args)
+        command += " " + ShellQuote(arg);
+    command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
+    CRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+}
