@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-15}
 . "$ROOT/scripts/packages.sh"
-zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time
+zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time hyperfine
 B="$ROOT/build-bench"
 ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DZELMORA_TESTS=OFF
 W="$B/data"
@@ -28,18 +28,14 @@ fi
 export LC_ALL=C XDG_CONFIG_HOME="$W/config"
 LOOKUP="$B/zelmora-lookup"
 
-# Median wall time of a command in microseconds over $RUNS runs. Output goes
-# to a file: GNU grep stops at its first match when it writes to /dev/null.
+# Median wall time of a command in microseconds over $RUNS runs, measured by
+# hyperfine without a shell. Output goes to a file: GNU grep stops at its first
+# match when it writes to /dev/null.
 median_us() {
-    local i t0 t1 times=()
-    "$@" >"$W/out.tmp" 2>&1 || true
-    for i in $(seq "$RUNS"); do
-        t0=${EPOCHREALTIME/./}
-        "$@" >"$W/out.tmp" 2>&1 || true
-        t1=${EPOCHREALTIME/./}
-        times+=($(( t1 - t0 )))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+    local cmd="" arg
+    for arg in "$@"; do cmd+=" $(printf '%q' "$arg")"; done
+    hyperfine -N -i --warmup 2 --runs "$RUNS" --output="$W/out.tmp" --export-json "$W/run.json" "$cmd" >/dev/null 2>&1
+    sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$W/run.json" | head -1 | awk '{ printf "%d", $1 * 1000000 }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
