@@ -18,8 +18,9 @@ namespace {
 
 // Longest dictionary line taken, in characters after CR LF became LF.
 constexpr std::size_t kMaxLineChars = 7998;
-// Postings come in file order, so neighbouring lines share a block.
-constexpr std::size_t kDictionaryBlock = 64 * 1024;
+// Postings come in file order, so neighbouring lines share a block; reads cost
+// by their size as much as by their number, so the block stays small.
+constexpr std::size_t kDictionaryBlock = 8 * 1024;
 
 std::string_view UpToNul(std::string_view s)
 {
