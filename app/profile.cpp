@@ -204,6 +204,14 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
     return true;
 }
 
+// What ends a last line that has no LF before something is added after it.
+// A CR there already reads as the start of its line end, so only the LF is
+// missing; a whole line end after it would make the CR part of the value.
+std::string_view LineEndFor(const IniLine& line, std::string_view eol)
+{
+    return line.contentEnd < line.end ? std::string_view("\n") : eol;
+}
+
 std::string EditIni(std::string_view content, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::vector<IniLine> lines = ParseIni(content);
@@ -223,14 +231,14 @@ std::string EditIni(std::string_view content, std::string_view section, std::str
         const IniLine& after = lines[place.lastKey.value_or(*place.section)];
         result.append(content.substr(0, after.end));
         if (!after.hasLf)
-            result.append(eol);
+            result.append(LineEndFor(after, eol));
         result.append(keyLine).append(eol).append(content.substr(after.end));
         return result;
     }
     result.append(content);
     if (!lines.empty()) {
         if (!lines.back().hasLf)
-            result.append(eol);
+            result.append(LineEndFor(lines.back(), eol));
         if (lines.back().contentEnd > lines.back().start)
             result.append(eol);  // a blank line before the new section
     }

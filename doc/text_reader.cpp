@@ -46,6 +46,10 @@ bool CTextReader::Fill()
         m_nBufferPos += static_cast<std::int64_t>(m_nCur);
         m_nEnd -= m_nCur;
         m_nCur = 0;
+        // The limit found before indexes the bytes where they were; if the
+        // read below finds nothing, a seek into what is kept must not use it.
+        m_nLimitFrom = kNoLimitSearch;
+        FindLimit();
     }
     // pread spares the lseek of every seek outside the block; a pipe cannot
     // take it and is read in sequence.

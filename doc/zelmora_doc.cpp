@@ -86,11 +86,14 @@ CZelmoraDoc::~CZelmoraDoc() = default;
 
 bool CZelmoraDoc::LoadTextFile(const std::string& path)
 {
-    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is read: a pipe would block the open (hence
+    // O_NONBLOCK, which reads of a regular file ignore) and a pipe or a device
+    // need never end.
+    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.IsOpen())
         return false;
     struct stat st;
-    if (::fstat(file.Get(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
     m_textList.RemoveAll();

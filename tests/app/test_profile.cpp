@@ -363,6 +363,11 @@ const EditCase kEditCases[] = {
     {"CrLfReplace", "[A]\r\nx=1\r\nk=1\r\n", "A", "x", "9", "[A]\r\nx=9\r\nk=1\r\n"},
     {"CrLfInsert", "[A]\r\nx=1\r\n[B]\r\n", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n[B]\r\n"},
     {"CrLfAppend", "[A]\r\nx=1\r\n", "N", "k", "v", "[A]\r\nx=1\r\n\r\n[N]\r\nk=v\r\n"},
+    // A last line that ends in a CR without its LF: the CR already reads as
+    // its line end, so only the LF is added and x keeps the value 1.
+    {"CrLfLastLineEndsInCrInsert", "[A]\r\nx=1\r", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n"},
+    {"CrLfLastLineEndsInCrAppend", "[A]\r\nx=1\r", "N", "k", "v", "[A]\r\nx=1\r\n\r\n[N]\r\nk=v\r\n"},
+    {"LastLineIsALoneCr", "[A]\r\n\r", "A", "k", "v", "[A]\r\nk=v\r\n\r"},
     {"OtherBytesKept", "[A]\n; \x82\xa0\x83\x5c \t\n\tk\t=\t1\n[\x8e\xab]\nz=\x95\x5c\n", "A", "k", "2",
      "[A]\n; \x82\xa0\x83\x5c \t\nk=2\n[\x8e\xab]\nz=\x95\x5c\n"},
     {"ValueWithEqualsAndBracket", "[A]\n", "A", "k", "a=b]c", "[A]\nk=a=b]c\n"},

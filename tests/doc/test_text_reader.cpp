@@ -156,6 +156,38 @@ TEST_F(TextReaderTest, SeekAtOrPastTheEndReadsNothing)
     EXPECT_EQ(ReadOne(reader), "bc\n");
 }
 
+// Reading up to the physical end moves the kept bytes to the front of the
+// buffer; a seek back into them afterwards must read what the file holds there.
+TEST_F(TextReaderTest, SeekAfterTheEndOfAFileWithoutLastLineEnd)
+{
+    struct Case {
+        std::string content;
+        std::int64_t offset;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abc", 3, ""},
+        {"abc", 2, "c"},
+        {"ab\r", 2, "\r"},
+        {"ab\r", 3, ""},
+        {"x\r\nabc", 5, "c"},
+        {"x\r\nabc", 6, ""},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t bufferSize : {2u, 3u, 4096u}) {
+            SCOPED_TRACE(testing::PrintToString(c.content) + " offset " + std::to_string(c.offset) +
+                         ", buffer size " + std::to_string(bufferSize));
+            CFileHandle file = Open(c.content);
+            CTextReader reader(file.Get(), m_path, bufferSize);
+            while (!ReadOne(reader).empty()) {
+            }
+            reader.Seek(c.offset);
+            EXPECT_EQ(ReadOne(reader), c.expected);
+            EXPECT_EQ(ReadOne(reader), "");
+        }
+    }
+}
+
 TEST_F(TextReaderTest, SeekClearsTheEndAtACtrlZ)
 {
     for (std::size_t bufferSize : {2u, 4096u}) {

@@ -177,7 +177,9 @@ TEST_F(ZelmoraDocTest, SecondLoadReplacesTheTextAndKeepsTheResults)
 TEST_F(ZelmoraDocTest, FileThatCannotBeOpenedChangesNothing)
 {
     fs::create_directory(m_dir / "folder");
-    for (const fs::path& path : {m_dir / "missing.txt", m_dir / "folder"}) {
+    // A pipe with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    for (const fs::path& path : {m_dir / "missing.txt", m_dir / "folder", m_dir / "pipe"}) {
         SCOPED_TRACE(path.string());
         CCountingDoc doc;
         doc.m_textList.AddTail("kept");

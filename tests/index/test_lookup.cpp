@@ -97,6 +97,15 @@ TEST_F(LookupTest, LinesOfTheFoundNodeInPostingOrder)
     EXPECT_EQ(doc.m_nPumps, 1 + 4);
 }
 
+TEST_F(LookupTest, PostingAtTheEndOfADictionaryWithoutLastLineEndGivesAnEmptyLine)
+{
+    WriteFile("dict1.txt", std::string("a5nd"));
+    WriteIndex("a", MakeNode("apple", {{0, 1, 1, 0}, {4, 2, 1, 0}, {2, 3, 1, 0}}));
+    CCountingDoc doc;
+    EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+    EXPECT_EQ(doc.Lines(), (Lines{"a5nd\r\n", "\r\n", "nd\r\n"}));
+}
+
 TEST_F(LookupTest, RefreshesAtEachFileSwitchAndReopensFiles)
 {
     WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},

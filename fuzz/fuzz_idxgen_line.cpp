@@ -1,0 +1,154 @@
+// zelmora-idxgen's tokenizing of dictionary lines, on a fuzzed dictionary.
+// The builder has no entry point for one line, so the target runs a whole
+// build over the fuzzed file and reads the index back. Each line must give
+// exactly the words that the lookup's own picker and tokenizer find in it:
+// every separator-delimited word and every token, lower-cased, not beginning
+// with a lead byte, at most 254 bytes; one posting per word and line, of
+// Type 2 when every occurrence lies inside parentheses.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "index/byte_reader.h"
+#include "index/file_exception.h"
+#include "index/file_handle.h"
+#include "index/index_paths.h"
+#include "index/string_tree_index.h"
+#include "tools/index_builder.h"
+#include "words/char_class.h"
+#include "words/word_extraction.h"
+
+namespace {
+
+struct CStored {
+    std::int32_t offset;
+    std::uint32_t lineNumber;
+    std::int16_t fileID;
+    std::uint8_t type;
+    bool operator==(const CStored&) const = default;
+};
+
+using CWordPostings = std::map<std::string, std::vector<CStored>>;
+
+// What the builder must write for one line.
+void ExpectLine(std::string_view line, std::int32_t offset, std::uint32_t lineNumber, CWordPostings& expected)
+{
+    line = line.substr(0, std::min(line.find('\0'), line.size()));
+    std::vector<int> depth(line.size() + 1, 0);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        depth[i + 1] = std::max(0, depth[i] + (line[i] == '(') - (line[i] == ')'));
+
+    std::map<std::string, bool> words;  // word -> only inside parentheses so far
+    const auto note = [&](std::string word, std::size_t at) {
+        if (word.empty() || word.size() > kMaxIndexWord || IsLeadByte(static_cast<unsigned char>(word[0])))
+            return;
+        AnsiLower(word);
+        const bool inside = depth[at] > 0;
+        const auto [it, added] = words.try_emplace(word, inside);
+        if (!added && !inside)
+            it->second = false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (!IsSeparator(c) && (i == 0 || IsSeparator(static_cast<unsigned char>(line[i - 1]))))
+            note(PickWordAt(line, static_cast<int>(i)), i);
+    }
+    std::vector<char> copy(line.begin(), line.end());
+    copy.push_back('\0');
+    CWordTokenizer tokenizer;
+    for (char* t = tokenizer.Next(copy.data()); t != nullptr; t = tokenizer.Next(nullptr))
+        note(t, static_cast<std::size_t>(t - copy.data()));
+    for (const auto& [word, inside] : words)
+        expected[word].push_back({offset, lineNumber, 0, static_cast<std::uint8_t>(inside ? 2 : 0)});
+}
+
+// Lines as the builder reads them: LF ends a line, a Ctrl-Z ends the text,
+// a last line without an LF counts when it holds a byte.
+CWordPostings ExpectDictionary(std::string_view text)
+{
+    text = text.substr(0, std::min(text.find('\x1A'), text.size()));
+    CWordPostings expected;
+    std::size_t begin = 0;
+    std::uint32_t lineNumber = 0;
+    while (begin < text.size()) {
+        const std::size_t lf = std::min(text.find('\n', begin), text.size());
+        ExpectLine(text.substr(begin, lf - begin), static_cast<std::int32_t>(begin), ++lineNumber, expected);
+        begin = lf + 1;
+    }
+    return expected;
+}
+
+// Every index file of the folder through the loading side of the index
+// classes; each word must stand in the file named for its first byte.
+CWordPostings LoadIndex(const std::string& dir)
+{
+    CWordPostings loaded;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "wdxindex.ini")
+            continue;
+        FUZZ_CHECK(name.size() == 9 && name.starts_with("$$TMP$$."));
+        CFileHandle file(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+        FUZZ_CHECK(file.IsOpen());
+        CByteReader reader(file.Get(), name);
+        CStringTreeIndex index;
+        FUZZ_CHECK(index.Load(reader));
+        std::vector<const CINode*> pending{index.m_pRoot.get()};
+        while (!pending.empty()) {
+            const CINode* node = pending.back();
+            pending.pop_back();
+            const std::string word(node->Word());
+            const std::optional<std::string> path = IndexFilePath("", word);
+            FUZZ_CHECK(path && *path == name);
+            FUZZ_CHECK(loaded.count(word) == 0);  // one node per word
+            std::vector<CStored>& postings = loaded[word];
+            for (std::uint32_t i = 0; i < node->m_pOffsets->m_count; ++i) {
+                postings.push_back({node->m_pOffsets->m_offsets[i], node->m_pOffsets->m_lineNumbers[i],
+                                    node->m_pOffsets->m_fileIDs[i], node->m_pOffsets->m_types[i]});
+            }
+            FUZZ_CHECK(!postings.empty());
+            if (node->m_pLess)
+                pending.push_back(node->m_pLess.get());
+            if (node->m_pGreater)
+                pending.push_back(node->m_pGreater.get());
+        }
+    }
+    return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const CFuzzFolder& folder = CFuzzFolder::Get();
+    const std::string_view text = AsText(data, size);
+    folder.Write("dict.txt", text);
+    const std::string out = folder.Path("index");
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+
+    CIndexBuilder builder;
+    try {
+        builder.Build(out, {folder.Path("dict.txt")});
+    } catch (const CIndexBuildError& e) {
+        FuzzFail(__FILE__, __LINE__, e.what());
+    } catch (const CFileException& e) {
+        FuzzFail(__FILE__, __LINE__, e.what());
+    }
+    const CWordPostings loaded = LoadIndex(out);
+    const CWordPostings expected = ExpectDictionary(text);
+    FUZZ_CHECK(loaded.size() == expected.size());
+    for (const auto& [word, postings] : expected) {
+        const auto it = loaded.find(word);
+        FUZZ_CHECK(it != loaded.end());
+        FUZZ_CHECK(it->second == postings);
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+// The text loader on fuzzed file bytes, against a plain model of text-mode
+// reading: CR LF reads as LF, a Ctrl-Z ends the file, pieces of at most 2047
+// characters end after an LF, an entry ends at its first NUL. The same model
+// checks the dictionary reader's seeks and line reads through small buffers,
+// so every block boundary falls everywhere in some input.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doc/text_reader.h"
+#include "doc/zelmora_doc.h"
+#include "fuzz_support.h"
+#include "index/file_handle.h"
+
+namespace {
+
+constexpr std::size_t kMaxPiece = 2047;
+constexpr std::size_t kMaxDictionaryLine = 7998;
+
+// What text mode gives from raw byte `from` on.
+std::string TextModeFrom(std::string_view raw, std::size_t from)
+{
+    std::string text;
+    if (from >= raw.size())
+        return text;
+    raw = raw.substr(from);
+    raw = raw.substr(0, std::min(raw.find('\x1A'), raw.size()));
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        text.push_back(raw[i]);
+    }
+    return text;
+}
+
+// fgets on text: up to and including the first LF, at most `maxChars`.
+std::string_view NextPiece(std::string_view text, std::size_t maxChars)
+{
+    const std::size_t lf = text.find('\n');
+    const std::size_t length = lf == std::string_view::npos ? text.size() : lf + 1;
+    return text.substr(0, std::min(length, maxChars));
+}
+
+std::vector<std::string> ModelEntries(std::string_view raw)
+{
+    const std::string text = TextModeFrom(raw, 0);
+    std::vector<std::string> entries;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::string_view piece = NextPiece(rest, kMaxPiece);
+        rest.remove_prefix(piece.size());
+        if (piece.back() == '\n')
+            piece.remove_suffix(1);
+        entries.emplace_back(piece.substr(0, std::min(piece.find('\0'), piece.size())));
+    }
+    return entries;
+}
+
+std::string ReadLineWith(CTextReader& reader, std::size_t maxChars)
+{
+    std::string line(maxChars, '\0');
+    line.resize(reader.ReadLine(line.data(), maxChars));
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const CFuzzFolder& folder = CFuzzFolder::Get();
+    const std::string_view raw = AsText(data, size);
+    const std::string path = folder.Path("text.txt");
+    folder.Write("text.txt", raw);
+
+    // The document's loader.
+    CZelmoraDoc doc;
+    doc.m_textList.AddTail("an earlier text");
+    FUZZ_CHECK(doc.LoadTextFile(path));
+    const std::vector<std::string> entries = EntriesOf(doc.m_textList);
+    FUZZ_CHECK(entries == ModelEntries(raw));
+
+    // Whole pieces through buffers of a few bytes.
+    const std::string text = TextModeFrom(raw, 0);
+    for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        FUZZ_CHECK(file.IsOpen());
+        CTextReader reader(file.Get(), path, bufferSize);
+        std::string_view rest = text;
+        // Short pieces, so that a CR LF at the edge of the room is met often.
+        const std::size_t maxChars = 1 + size % 5;
+        for (;;) {
+            const std::string got = ReadLineWith(reader, maxChars);
+            const std::string_view want = NextPiece(rest, maxChars);
+            FUZZ_CHECK(got == want);
+            if (got.empty())
+                break;
+            rest.remove_prefix(want.size());
+        }
+    }
+
+    // Dictionary reads: a seek to a raw offset, then one line. Offsets are
+    // taken from the input so that seeks land inside, at the edge of and
+    // outside the buffered block, on a CR of a CR LF and past the end.
+    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FUZZ_CHECK(file.IsOpen());
+    CTextReader reader(file.Get(), path, 16);
+    for (std::size_t i = 0; i + 1 < size && i < 64; i += 2) {
+        const std::size_t offset = (static_cast<std::size_t>(data[i]) << 8 | data[i + 1]) % (size + 3);
+        reader.Seek(static_cast<std::int64_t>(offset));
+        const std::string got = ReadLineWith(reader, kMaxDictionaryLine);
+        const std::string from = TextModeFrom(raw, offset);
+        FUZZ_CHECK(got == NextPiece(from, kMaxDictionaryLine));
+    }
+    return 0;
+}
