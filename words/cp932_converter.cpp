@@ -1,8 +1,10 @@
 #include "words/cp932_converter.h"
 
+#include <dlfcn.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uvernum.h>
 
 #include <array>
 #include <cstddef>
@@ -10,6 +12,57 @@
 #include <stdexcept>
 
 namespace {
+
+#define ZELMORA_STRINGIFY2(x) #x
+#define ZELMORA_STRINGIFY(x) ZELMORA_STRINGIFY2(x)
+// ICU's names carry its version ("ucnv_open_72"); the macros of its headers
+// give the right one.
+#define ZELMORA_ICU_SYMBOL(name) ZELMORA_STRINGIFY(name)
+
+// ICU is loaded at the first conversion, not at start-up: its data library is
+// large to map, and the command-line lookup with --raw never converts.
+struct CIcu {
+    decltype(&ucnv_open) open;
+    decltype(&ucnv_close) close;
+    decltype(&ucnv_setToUCallBack) setToUCallBack;
+    decltype(&ucnv_setFromUCallBack) setFromUCallBack;
+    decltype(&ucnv_cbToUWriteUChars) cbToUWriteUChars;
+    decltype(&ucnv_convertEx) convertEx;
+    UConverterToUCallback toUStop;
+    UConverterFromUCallback fromUStop;
+};
+
+template <class Function>
+void Bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    if (function == nullptr)
+        throw std::runtime_error(std::string("ICU lacks ") + name);
+}
+
+CIcu LoadIcu()
+{
+    static const char kLibrary[] = "libicuuc.so." ZELMORA_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
+    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        throw std::runtime_error(std::string("cannot load ICU (") + kLibrary + ")");
+    CIcu icu{};
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_open), icu.open);
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_close), icu.close);
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setToUCallBack), icu.setToUCallBack);
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setFromUCallBack), icu.setFromUCallBack);
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_cbToUWriteUChars), icu.cbToUWriteUChars);
+    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_convertEx), icu.convertEx);
+    Bind(library, ZELMORA_ICU_SYMBOL(UCNV_TO_U_CALLBACK_STOP), icu.toUStop);
+    Bind(library, ZELMORA_ICU_SYMBOL(UCNV_FROM_U_CALLBACK_STOP), icu.fromUStop);
+    return icu;  // the library stays loaded for the life of the process
+}
+
+const CIcu& Icu()
+{
+    static const CIcu icu = LoadIcu();
+    return icu;
+}
 
 // ICU's "windows-31j" table rotates three control codes (0x1A, 0x1C, 0x7F)
 // the way IBM code pages do; Windows maps all of 0x00-0x7F to itself. These
@@ -65,7 +118,7 @@ void U_CALLCONV SubstituteReplacementChar(const void*, UConverterToUnicodeArgs* 
         return;
     static const UChar kReplacement = 0xFFFD;
     *err = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
+    Icu().cbToUWriteUChars(args, &kReplacement, 1, 0, err);
 }
 
 class CConverter {
@@ -73,11 +126,11 @@ public:
     explicit CConverter(const char* name)
     {
         UErrorCode err = U_ZERO_ERROR;
-        m_pCnv = ucnv_open(name, &err);
+        m_pCnv = Icu().open(name, &err);
         if (U_FAILURE(err))
             throw std::runtime_error(std::string("cannot open ICU converter ") + name);
     }
-    ~CConverter() { ucnv_close(m_pCnv); }
+    ~CConverter() { Icu().close(m_pCnv); }
     CConverter(const CConverter&) = delete;
     CConverter& operator=(const CConverter&) = delete;
 
@@ -93,11 +146,12 @@ struct CThreadConverters {
 
     CThreadConverters()
     {
+        const CIcu& icu = Icu();
         UErrorCode err = U_ZERO_ERROR;
-        ucnv_setToUCallBack(cp932.Get(), SubstituteReplacementChar, nullptr, nullptr, nullptr, &err);
-        ucnv_setFromUCallBack(cp932.Get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-        ucnv_setToUCallBack(utf8.Get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-        ucnv_setFromUCallBack(utf8.Get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        icu.setToUCallBack(cp932.Get(), SubstituteReplacementChar, nullptr, nullptr, nullptr, &err);
+        icu.setFromUCallBack(cp932.Get(), icu.fromUStop, nullptr, nullptr, nullptr, &err);
+        icu.setToUCallBack(utf8.Get(), icu.toUStop, nullptr, nullptr, nullptr, &err);
+        icu.setFromUCallBack(utf8.Get(), icu.fromUStop, nullptr, nullptr, nullptr, &err);
         if (U_FAILURE(err))
             throw std::runtime_error("cannot set ICU converter callbacks");
     }
@@ -120,7 +174,7 @@ bool Convert(UConverter* target, UConverter* source, std::string_view in, std::s
         char* outPtr = outBegin;
         const char* inPtr = in.data();
         UErrorCode err = U_ZERO_ERROR;
-        ucnv_convertEx(target, source, &outPtr, outBegin + out.size(), &inPtr, in.data() + in.size(),
+        Icu().convertEx(target, source, &outPtr, outBegin + out.size(), &inPtr, in.data() + in.size(),
                        nullptr, nullptr, nullptr, nullptr, true, true, &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             capacity = capacity * 2 + 16;
