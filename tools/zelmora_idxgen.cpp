@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kExitFailed = 1;
+// Bad input of any kind, on the command line or in the files, is status 2.
+constexpr int kExitFailed = 2;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
@@ -30,7 +31,7 @@ constexpr const char* kUsage =
     "$$TMP$$._ (words beginning with a digit), $$TMP$$.# (all other words) and\n"
     "wdxindex.ini, which names the dictionaries by their absolute paths.\n"
     "\n"
-    "Exit status: 0 index written, 1 the run failed, 2 wrong usage.\n";
+    "Exit status: 0 index written, 2 wrong usage or the run failed.\n";
 
 int UsageError(const std::string& message)
 {

@@ -154,9 +154,7 @@ int WrongVersion(const std::string& indexFile)
     return kExitError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     COptions options;
     if (int status = ParseArguments(argc, argv, options); status >= 0)
@@ -197,4 +195,16 @@ int main(int argc, char** argv)
         return kExitError;
     }
     return doc.m_resultList.IsEmpty() ? kExitNothing : kExitFound;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {  // the converter cannot be loaded, out of memory
+        std::fprintf(stderr, "zelmora-lookup: %s\n", error.what());
+        return kExitError;
+    }
 }

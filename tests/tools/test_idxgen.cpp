@@ -631,7 +631,7 @@ TEST_F(IdxgenProgramTest, ExitStatusAndMessages)
         {{"-o", out}, 2, "", "no dictionary file given"},
         {{"-o"}, 2, "", "needs a folder"},
         {{"-x", "-o", out, dict}, 2, "", "unknown option '-x'"},
-        {{"-o", out, Path("absent.txt")}, 1, "", Path("absent.txt")},
+        {{"-o", out, Path("absent.txt")}, 2, "", Path("absent.txt")},
     };
     for (const CCase& c : cases) {
         const CRun run = Run(c.args);
