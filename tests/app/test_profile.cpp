@@ -11,28 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> FolderEntries(const fs::path& folder)
 {
@@ -290,7 +277,7 @@ TEST_F(ProfileTest, Cp932BytesPassThroughUnchanged)
     const std::string section = "\x8e\xab\x8f\x91";  // a section name in Japanese
     ASSERT_TRUE(WriteProfileString(section, "Path", value));
     EXPECT_EQ(GetProfileString(section, "Path", ""), value);
-    EXPECT_EQ(ReadBytes(ProfileFile()), "[" + section + "]\nPath=" + value + "\n");
+    EXPECT_EQ(ReadText(ProfileFile()), "[" + section + "]\nPath=" + value + "\n");
 
     WriteBytes(ProfileFile(), "[FileID]\n0=C:\\\x8e\xab\x8f\x91\\edict.txt\n");
     EXPECT_EQ(GetProfileString("FileID", "0", ""), "C:\\\x8e\xab\x8f\x91\\edict.txt");
@@ -305,7 +292,7 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 
     ASSERT_TRUE(WriteProfileString("Index", "Dir", "/d/"));
     EXPECT_TRUE(fs::is_directory(nested / "zelmora"));
-    EXPECT_EQ(ReadBytes(nested / "zelmora" / "ZELMORA.INI"), "[Index]\nDir=/d/\n");
+    EXPECT_EQ(ReadText(nested / "zelmora" / "ZELMORA.INI"), "[Index]\nDir=/d/\n");
     EXPECT_EQ(FolderEntries(nested / "zelmora"), std::vector<std::string>{"ZELMORA.INI"});
 }
 
@@ -339,7 +326,7 @@ TEST_P(ProfileEditTest, ChangesOnlyTheOneLine)
     if (!c.before.empty())
         WriteBytes(path, c.before);
     ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path.string()));
-    EXPECT_EQ(ReadBytes(path), c.after);
+    EXPECT_EQ(ReadText(path), c.after);
     EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "unset", path.string()), c.value);
     EXPECT_EQ(FolderEntries(m_root), std::vector<std::string>{"edit.ini"}) << "no temporary file may stay";
 }
@@ -413,8 +400,8 @@ TEST_F(ProfileTest, WritesThatWouldInjectLinesAreRefused)
         EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value)) << c.section << "/" << c.key;
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, other.string())) << c.section << "/" << c.key;
     }
-    EXPECT_EQ(ReadBytes(ProfileFile()), original);
-    EXPECT_EQ(ReadBytes(other), original);
+    EXPECT_EQ(ReadText(ProfileFile()), original);
+    EXPECT_EQ(ReadText(other), original);
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
 }
 
@@ -440,7 +427,7 @@ TEST_F(ProfileTest, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
     EXPECT_EQ(GetProfileString("Option", "LeftAuto", "d"), "d");
     EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
     fs::permissions(ProfileFile(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
 }
 
@@ -454,7 +441,7 @@ TEST_F(ProfileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
     EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
     fs::permissions(ProfileFolder(), fs::perms::owner_all);
-    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
 }
 
@@ -497,7 +484,7 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
         written = WriteProfileString("Index", "Dir", longValue);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadBytes(ProfileFile()), original);
+    EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
     EXPECT_EQ(GetProfileString("Index", "Dir", ""), "/old/");
 
@@ -533,7 +520,7 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesItsTarget)
 
     ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
     EXPECT_TRUE(fs::is_symlink(ProfileFile()));
-    EXPECT_EQ(ReadBytes(target), "[Option]\nLeftAuto=1\n");
+    EXPECT_EQ(ReadText(target), "[Option]\nLeftAuto=1\n");
     EXPECT_EQ(FolderEntries(target.parent_path()), std::vector<std::string>{"zelmora.ini"});
 }
 

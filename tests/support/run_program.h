@@ -5,22 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/file_util.h"
 
 struct CRun {
     int status = -1;  // exit status; -1 when the program did not exit normally
     std::string out;
     std::string err;
 };
-
-inline std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::string ShellQuote(const std::string& arg)
 {
