@@ -86,14 +86,9 @@ CZelmoraDoc::~CZelmoraDoc() = default;
 
 bool CZelmoraDoc::LoadTextFile(const std::string& path)
 {
-    // Only a regular file is read: a pipe would block the open (hence
-    // O_NONBLOCK, which reads of a regular file ignore) and a pipe or a device
-    // need never end.
-    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Only a regular file is read: a pipe or a device need never end.
+    CFileHandle file = OpenRegularFile(path);
     if (!file.IsOpen())
-        return false;
-    struct stat st;
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
     m_textList.RemoveAll();

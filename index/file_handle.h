@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 class CFileHandle {
@@ -34,3 +35,7 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Opens a regular file for reading. Anything else (a folder, a device, a pipe)
+// is refused with errno EISDIR, and a pipe of that name cannot block the open.
+CFileHandle OpenRegularFile(const std::string& path);

@@ -1,17 +1,15 @@
 #include "index/index_paths.h"
 
-#include "app/profile.h"
-#include "words/char_class.h"
-
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <vector>
+
+#include "app/profile.h"
+#include "index/file_handle.h"
+#include "words/char_class.h"
 
 namespace {
 
@@ -25,26 +23,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return FoldAscii(static_cast<unsigned char>(x)) == FoldAscii(static_cast<unsigned char>(y));
     });
-}
-
-// Opens a regular file for reading; anything else (a folder, a device, a pipe)
-// is refused. O_NONBLOCK keeps a pipe of that name from blocking the open and
-// is cleared again for the caller's reads.
-int OpenRegularFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
 }
 
 }  // namespace
@@ -68,10 +46,8 @@ std::string DescriptorPath(std::string_view indexDir)
 {
     std::string candidate(indexDir);
     candidate.append(kDescriptorName);
-    const int fd = OpenRegularFile(candidate);
-    if (fd < 0)
+    if (!OpenRegularFile(candidate).IsOpen())
         return {};
-    ::close(fd);
     return candidate;
 }
 
@@ -84,9 +60,9 @@ std::string ReadDescriptor(const std::string& descriptorPath, std::string_view s
 
 int OpenIndexFile(const std::string& path)
 {
-    const int fd = OpenRegularFile(path);
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
+    CFileHandle exact = OpenRegularFile(path);
+    if (exact.IsOpen() || errno != ENOENT)
+        return exact.Release();
 
     // The index builder may have written the other letter case. Look for the
     // name in its folder without regard to ASCII case.
@@ -110,9 +86,9 @@ int OpenIndexFile(const std::string& path)
     std::sort(matches.begin(), matches.end(), std::greater<>());
     for (const std::string& match : matches) {
         const std::string candidate = (slash == std::string::npos) ? match : folder + match;
-        const int found = OpenRegularFile(candidate);
-        if (found >= 0)
-            return found;
+        CFileHandle found = OpenRegularFile(candidate);
+        if (found.IsOpen())
+            return found.Release();
     }
     return -1;
 }

@@ -1,8 +1,6 @@
 #include "index/lookup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -25,17 +23,6 @@ constexpr std::size_t kDictionaryBlock = 8 * 1024;
 std::string_view UpToNul(std::string_view s)
 {
     return s.substr(0, std::min(s.size(), s.find('\0')));
-}
-
-// Opens a regular file for reading; a folder, a device or a pipe counts as
-// not openable (and a pipe must not block the open).
-CFileHandle OpenRegularFile(const std::string& path)
-{
-    CFileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return CFileHandle();
-    return fd;
 }
 
 // Runs `action` on every way out of a scope, exceptions included.
