@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "doc/zelmora_doc.h"
-#include "index/byte_reader.h"
-#include "index/byte_writer.h"
-#include "index/file_handle.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/file_handle.h"
 #include "index/string_tree_index.h"
 #include "words/word_extraction.h"
 

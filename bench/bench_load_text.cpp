@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "doc/zelmora_doc.h"
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 
 int main(int argc, char** argv)
 {

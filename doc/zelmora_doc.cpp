@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "app/profile.h"
-#include "doc/text_reader.h"
-#include "index/byte_writer.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/text_reader.h"
+#include "base/byte_writer.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "index/index_paths.h"
 
 namespace {

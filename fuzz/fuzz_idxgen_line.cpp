@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "index/byte_reader.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/byte_reader.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "index/index_paths.h"
 #include "index/string_tree_index.h"
-#include "tools/index_builder.h"
+#include "index/index_builder.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 

@@ -14,9 +14,9 @@
 
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
-#include "index/byte_reader.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/byte_reader.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "index/string_tree_index.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
-#include "index/byte_writer.h"
+#include "base/byte_writer.h"
 #include "index/index_paths.h"
 #include "index/lookup.h"
 #include "index/string_tree_index.h"

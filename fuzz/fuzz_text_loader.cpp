@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "doc/text_reader.h"
+#include "base/text_reader.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
-#include "index/file_handle.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "index/byte_writer.h"
+#include "base/byte_writer.h"
 #include "index/string_tree_index.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/profile.h"
-#include "index/file_handle.h"
+#include "base/file_handle.h"
 #include "words/char_class.h"
 
 namespace {

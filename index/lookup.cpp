@@ -4,10 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "doc/text_reader.h"
-#include "index/byte_reader.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/byte_reader.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
+#include "base/scope_guard.h"
+#include "base/text_reader.h"
 #include "index/index_paths.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
@@ -24,19 +25,6 @@ std::string_view UpToNul(std::string_view s)
 {
     return s.substr(0, std::min(s.size(), s.find('\0')));
 }
-
-// Runs `action` on every way out of a scope, exceptions included.
-template <class Action>
-class CScopeExit {
-public:
-    explicit CScopeExit(Action action) : m_action(std::move(action)) {}
-    ~CScopeExit() { m_action(); }
-    CScopeExit(const CScopeExit&) = delete;
-    CScopeExit& operator=(const CScopeExit&) = delete;
-
-private:
-    Action m_action;
-};
 
 // True when the phrase occurs in the line as a whole word somewhere.
 bool HoldsWholePhrase(std::string_view line, std::string_view phrase)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index/byte_reader.h"
-#include "index/byte_writer.h"
-#include "index/file_exception.h"
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "base/file_exception.h"
 
 namespace {
 

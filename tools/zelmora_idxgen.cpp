@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/index_builder.h"
+#include "index/index_builder.h"
 
 namespace {
 

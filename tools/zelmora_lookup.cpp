@@ -15,8 +15,8 @@
 
 #include "app/profile.h"
 #include "doc/zelmora_doc.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "index/index_paths.h"
 #include "index/lookup.h"
 #include "words/cp932_converter.h"

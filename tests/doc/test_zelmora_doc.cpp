@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/profile.h"
-#include "index/byte_writer.h"
-#include "index/file_exception.h"
+#include "base/byte_writer.h"
+#include "base/file_exception.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/profile.h"
 #include "doc/zelmora_doc.h"
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 #include "support/index_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "index/byte_reader.h"
-#include "index/file_exception.h"
+#include "base/byte_reader.h"
+#include "base/file_exception.h"
 #include "support/index_fixture.h"
 
 namespace {

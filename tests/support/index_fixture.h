@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "index/byte_writer.h"
+#include "base/byte_writer.h"
 #include "index/string_tree_index.h"
 
 struct CPosting {

@@ -1,7 +1,7 @@
 // The index builder: its output read back through the loading side of the
 // index classes, round trips through the lookup engine, and the program.
 
-#include "tools/index_builder.h"
+#include "index/index_builder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "doc/zelmora_doc.h"
-#include "index/byte_reader.h"
-#include "index/file_handle.h"
+#include "base/byte_reader.h"
+#include "base/file_handle.h"
 #include "index/lookup.h"
 #include "index/string_tree_index.h"
 #include "support/index_fixture.h"

@@ -1,4 +1,4 @@
-#include "doc/text_reader.h"
+#include "base/text_reader.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 
 namespace {
 

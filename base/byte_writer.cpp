@@ -1,10 +1,10 @@
-#include "index/byte_writer.h"
+#include "base/byte_writer.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 
 namespace {
 constexpr std::size_t kFlushThreshold = 256 * 1024;

@@ -1,4 +1,4 @@
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "doc/text_reader.h"
+#include "base/text_reader.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/index_builder.h"
+#include "index/index_builder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <span>
 
-#include "index/byte_writer.h"
-#include "index/file_exception.h"
-#include "index/file_handle.h"
+#include "base/byte_writer.h"
+#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "index/string_tree_index.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"

@@ -1,11 +1,11 @@
-#include "index/byte_reader.h"
+#include "base/byte_reader.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "index/file_exception.h"
+#include "base/file_exception.h"
 
 CByteReader::CByteReader(int fd, std::string fileName, std::size_t bufferSize)
     : m_fd(fd), m_strFileName(std::move(fileName)), m_buffer(bufferSize < 16 ? 16 : bufferSize)
