@@ -27,7 +27,7 @@ zelmora_ensure_packages() {
 }
 
 # What building and testing need.
-ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev"
+ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic"
 
 zelmora_build() {
     local dir=$1; shift
