@@ -15,7 +15,7 @@ ZELMORA_ROOT=$ROOT
 zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES time || exit 1
 
 B=$ROOT/build-bench-idxgen
-cmake -S "$ROOT" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMORA_TESTS=OFF >/dev/null || exit 1
+cmake -S "$ROOT" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
 cmake --build "$B" --target zelmora-idxgen >/dev/null || exit 1
 IDXGEN=$B/zelmora-idxgen
 

@@ -12,7 +12,7 @@ RUNS=${1:-15}
 . "$ROOT/scripts/packages.sh"
 zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time hyperfine
 B="$ROOT/build-bench"
-ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DZELMORA_TESTS=OFF
+ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DBUILD_TESTING=OFF
 W="$B/data"
 mkdir -p "$W"
 DICT="$W/edict.cp932"
