@@ -9,6 +9,7 @@ public:
     enum Cause {
         generic,
         fileNotFound,
+        badPath,  // a path the operation cannot use as it stands
         accessDenied,
         endOfFile,  // a read needed more bytes than the file still had
         readError,
@@ -16,15 +17,19 @@ public:
         seekError,
         diskFull,
         badFormat,  // the bytes do not form a valid record
+        tooLarge,   // more than the file format can address
     };
 
     CFileException(Cause cause, std::string fileName, int osError = 0);
+    // For a failure that no errno names: `reason` says what is wrong.
+    CFileException(Cause cause, std::string fileName, const std::string& reason);
 
     Cause m_cause;
     std::string m_strFileName;
     int m_lOsError;  // errno, or 0
 
-    // Plain English, naming the file: "FILE: unexpected end of file".
+    // Plain English, naming the file: "FILE: not a directory". The system's
+    // reason when there is one, otherwise the cause's.
     static std::string Describe(Cause cause, const std::string& fileName, int osError);
 };
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
 // A CR kept back for its LF needs one more byte of room after it.
 constexpr std::size_t kMinBufferSize = 2;
 

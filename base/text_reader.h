@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The byte that ends a file read in text mode.
+inline constexpr char kCtrlZ = 0x1A;
+
 class CTextReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;

@@ -137,8 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CIndexBuilder builder;
     try {
         builder.Build(out, {folder.Path("dict.txt")});
-    } catch (const CIndexBuildError& e) {
-        FuzzFail(__FILE__, __LINE__, e.what());
     } catch (const CFileException& e) {
         FuzzFail(__FILE__, __LINE__, e.what());
     }

@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <span>
 
+#include "app/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "base/text_reader.h"
+#include "index/index_paths.h"
 #include "index/string_tree_index.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
@@ -29,45 +32,8 @@ constexpr std::uint32_t kInsideBit = 0x80000000;
 constexpr std::uint8_t kTypeOrdinary = 0;
 constexpr std::uint8_t kTypeInParentheses = 2;
 constexpr std::int64_t kMaxDictionaryBytes = 0x7FFFFFFF;  // Offset is signed 32-bit
-constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kReadChunk = 1 << 20;
-constexpr std::string_view kIndexPrefix = "$$TMP$$.";
-constexpr std::string_view kDescriptorName = "wdxindex.ini";
 constexpr std::string_view kTempPrefix = ".zelmora-idxgen.";
-
-// Index files: a to z, then '_' (digits), then '#' (everything else).
-constexpr std::size_t kSuffixCount = 28;
-
-char SuffixChar(std::size_t index)
-{
-    if (index < 26)
-        return static_cast<char>('a' + index);
-    return index == 26 ? '_' : '#';
-}
-
-// The word is lower case already.
-std::size_t SuffixIndex(unsigned char first)
-{
-    if (first >= 'a' && first <= 'z')
-        return first - 'a';
-    return IsDigit(first) ? 26 : 27;
-}
-
-std::string IndexFileName(std::size_t suffix)
-{
-    std::string name(kIndexPrefix);
-    name.push_back(SuffixChar(suffix));
-    return name;
-}
-
-// Any spelling the lookup would open as an index file, either letter case.
-bool IsIndexFileName(std::string_view name)
-{
-    if (name.size() != kIndexPrefix.size() + 1 || !name.starts_with(kIndexPrefix))
-        return false;
-    const auto c = static_cast<unsigned char>(name.back());
-    return IsLetter(c) || c == '_' || c == '#';
-}
 
 // The word picker's separator rule and the lead bytes, looked up once per
 // byte value from the character classes themselves.
@@ -88,7 +54,12 @@ private:
     std::array<bool, 256> m_lead{};
 };
 
-[[noreturn]] void Fail(const std::string& message) { throw CIndexBuildError(message); }
+[[noreturn]] void Fail(CFileException::Cause cause, const std::string& path, const std::string& reason)
+{
+    throw CFileException(cause, path, reason);
+}
+
+const std::string kTooLargeForOffsets = "larger than 2147483647 bytes; index offsets are 32-bit";
 
 // The order of the index format: bytes compared with A-Z folded to lower
 // case; words that differ only there (trail bytes keep their case) are
@@ -163,6 +134,7 @@ class CWordTable {
 public:
     CWordTable() : m_slots(1 << 16, 0) {}
 
+    // kNone when the table is full.
     std::uint32_t Intern(std::string_view word)
     {
         const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(word));
@@ -171,6 +143,8 @@ public:
             const std::uint64_t entry = m_slots[slot];
             if (entry == 0) {
                 const std::uint32_t id = Add(word, hash);
+                if (id == kNone)
+                    return kNone;
                 m_slots[slot] = Slot(hash, id);
                 if (m_words.size() * 2 > m_slots.size())
                     Rehash();
@@ -194,7 +168,7 @@ private:
     std::uint32_t Add(std::string_view word, std::uint32_t hash)
     {
         if (m_arena.size() + word.size() > kNone || m_words.size() >= kNone - 1)
-            Fail("too many distinct words for one index");
+            return kNone;
         CWord w{};
         w.text = static_cast<std::uint32_t>(m_arena.size());
         w.hash = hash;
@@ -228,20 +202,17 @@ private:
 // Opens a dictionary for reading and checks what the index can address.
 CFileHandle OpenDictionary(const std::string& path)
 {
-    // O_NONBLOCK keeps a pipe of that name from blocking; it is refused below.
-    CFileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.IsOpen())
+    CFileHandle fd = OpenRegularFile(path);
+    if (!fd.IsOpen()) {
+        if (errno == EISDIR)
+            Fail(CFileException::badPath, path, "not a regular file");
         ThrowErrno(CFileException::readError, path, errno);
+    }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0)
         ThrowErrno(CFileException::readError, path, errno);
-    if (!S_ISREG(st.st_mode))
-        Fail(path + ": not a regular file");
     if (st.st_size > kMaxDictionaryBytes)
-        Fail(path + ": larger than 2147483647 bytes; index offsets are 32-bit");
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+        Fail(CFileException::tooLarge, path, kTooLargeForOffsets);
     return fd;
 }
 
@@ -270,7 +241,7 @@ private:
 void PrepareOutputFolder(const std::string& outDir, CCreatedFolders& created)
 {
     if (outDir.empty())
-        Fail("no output folder given");
+        Fail(CFileException::badPath, outDir, "no output folder given");
     fs::path cur(outDir);
     while (!cur.has_filename() && cur.has_relative_path())
         cur = cur.parent_path();
@@ -297,7 +268,7 @@ void PrepareOutputFolder(const std::string& outDir, CCreatedFolders& created)
     if (::stat(outDir.c_str(), &st) != 0)
         ThrowErrno(CFileException::accessDenied, outDir, errno);
     if (!S_ISDIR(st.st_mode))
-        Fail(outDir + ": not a folder");
+        ThrowErrno(CFileException::badPath, outDir, ENOTDIR);
     if (::access(outDir.c_str(), W_OK | X_OK) != 0)
         ThrowErrno(CFileException::accessDenied, outDir, errno);
 }
@@ -360,7 +331,7 @@ public:
                 const bool existed = ::lstat(path.c_str(), &st) == 0;
                 if (existed) {
                     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-                        Fail(path + ": not a regular file; it cannot be replaced");
+                        Fail(CFileException::badPath, path, "not a regular file; it cannot be replaced");
                     // A hard link keeps the old file restorable while the
                     // rename replaces it in one step; without hard links the
                     // old file is moved aside first.
@@ -391,7 +362,7 @@ public:
         SyncFolder();
     }
 
-    std::string PathOf(const std::string& name) const { return (fs::path(m_dir) / name).string(); }
+    std::string PathOf(std::string_view name) const { return (fs::path(m_dir) / name).string(); }
 
 private:
     struct CNewFile {
@@ -433,7 +404,7 @@ private:
             const bool replaced = std::any_of(m_files.begin(), m_files.end(),
                                               [&](const CNewFile& file) { return file.name == name; });
             struct stat st {};
-            const std::string path = PathOf(std::string(name));
+            const std::string path = PathOf(name);
             if (!replaced && ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
                 stale.emplace_back(name);
         }
@@ -480,6 +451,7 @@ struct CIndexBuilder::CImpl {
     CLineRecord current{};            // the line being indexed
     std::uint32_t lineRecord = kNone; // its record, once it has a posting
     std::uint32_t lineSerial = 0;     // counts lines over all files
+    std::string path;                 // the dictionary being read, for errors
     std::string lower;                // scratch for lower-casing
     std::vector<char> tokenLine;      // scratch for the tokenizer
     Progress progress;
@@ -493,8 +465,9 @@ struct CIndexBuilder::CImpl {
     std::unique_ptr<CINode> BuildTree(std::span<const std::uint32_t> ids) const;
 };
 
-void CIndexBuilder::CImpl::ReadDictionary(const std::string& path, std::int16_t fileID, CIndexStats& stats)
+void CIndexBuilder::CImpl::ReadDictionary(const std::string& dictionary, std::int16_t fileID, CIndexStats& stats)
 {
+    path = dictionary;
     CFileHandle fd = OpenDictionary(path);
     ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -514,9 +487,9 @@ void CIndexBuilder::CImpl::ReadDictionary(const std::string& path, std::int16_t 
     const auto lineDone = [&](std::size_t lineEnd) {
         const std::int64_t offset = bufferPos + static_cast<std::int64_t>(begin);
         if (offset > kMaxDictionaryBytes)
-            Fail(path + ": larger than 2147483647 bytes; index offsets are 32-bit");
+            Fail(CFileException::tooLarge, path, kTooLargeForOffsets);
         if (lineNumber == kNone - 1 || lineSerial == kNone - 1)
-            Fail(path + ": too many lines");
+            Fail(CFileException::tooLarge, path, "too many lines");
         current.offset = static_cast<std::int32_t>(offset);
         current.lineNumber = ++lineNumber;
         IndexLine(buffer.data() + begin, lineEnd - begin);
@@ -654,6 +627,8 @@ void CIndexBuilder::CImpl::AddWord(const char* word, std::size_t length, bool in
         key = lower;
     }
     const std::uint32_t id = words.Intern(key);
+    if (id == kNone)
+        Fail(CFileException::tooLarge, path, "too many distinct words for one index");
     CWord& w = words[id];
     if (w.lastLine == lineSerial) {
         // One posting per word and line; an occurrence outside parentheses
@@ -664,11 +639,11 @@ void CIndexBuilder::CImpl::AddWord(const char* word, std::size_t length, bool in
     }
     if (lineRecord == kNone) {
         if (lines.Size() >= kInsideBit)
-            Fail("too many dictionary lines for one index");
+            Fail(CFileException::tooLarge, path, "too many dictionary lines for one index");
         lineRecord = static_cast<std::uint32_t>(lines.Push(current));
     }
     if (postings.Size() >= kNone)
-        Fail("too many postings for one index");
+        Fail(CFileException::tooLarge, path, "too many postings for one index");
     w.lastPosting = static_cast<std::uint32_t>(postings.Push({id, lineRecord | (inside ? kInsideBit : 0)}));
     w.lastLine = lineSerial;
     ++w.count;
@@ -728,13 +703,11 @@ void CIndexBuilder::SetProgress(Progress progress, std::uint64_t everyLines)
 std::string CIndexBuilder::DescriptorValue(const std::string& path)
 {
     if (path.empty())
-        Fail("an empty dictionary path");
-    fs::path absolute;
-    try {
-        absolute = fs::absolute(path);
-    } catch (const fs::filesystem_error& e) {
-        Fail(path + ": " + e.code().message());
-    }
+        Fail(CFileException::badPath, path, "an empty dictionary path");
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error)
+        ThrowErrno(CFileException::badPath, path, error.value());
     fs::path clean;
     for (const fs::path& part : absolute) {
         if (part.empty() || part == ".")
@@ -743,68 +716,69 @@ std::string CIndexBuilder::DescriptorValue(const std::string& path)
     }
     std::string value = clean.string();
     if (value.find_first_of("\r\n") != std::string::npos)
-        Fail(path + ": the path holds a line break, which wdxindex.ini cannot record");
-    if (value.size() > kMaxDescriptorPath)
-        Fail(value + ": the path is longer than 259 bytes, more than the lookup reads from wdxindex.ini");
+        Fail(CFileException::badPath, path, "the path holds a line break, which wdxindex.ini cannot record");
+    if (value.size() > kMaxProfileValue)
+        Fail(CFileException::badPath, value,
+             "the path is longer than " + std::to_string(kMaxProfileValue) +
+                 " bytes, more than the lookup reads from wdxindex.ini");
     if (value.back() == ' ' || value.back() == '\t')
-        Fail(value + ": the path ends in a blank, which wdxindex.ini readers drop");
+        Fail(CFileException::badPath, value, "the path ends in a blank, which wdxindex.ini readers drop");
     return value;
 }
 
 void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::string>& dictionaries)
 {
-    try {
-        if (dictionaries.size() > kMaxDictionaries)
-            Fail(dictionaries[kMaxDictionaries] + ": too many dictionary files (" +
-                 std::to_string(dictionaries.size()) + "); at most 32768");
-        // Every check that needs no reading comes first, so that a bad
-        // argument fails before the long part of the run.
-        std::vector<std::string> values;
-        values.reserve(dictionaries.size());
-        for (const std::string& path : dictionaries) {
-            values.push_back(DescriptorValue(path));
-            OpenDictionary(path);
-        }
-
-        CCreatedFolders created;
-        PrepareOutputFolder(outDir, created);
-
-        m_stats = {};
-        for (std::size_t i = 0; i < dictionaries.size(); ++i)
-            m_pImpl->ReadDictionary(dictionaries[i], static_cast<std::int16_t>(i), m_stats);
-
-        m_stats.postings = m_pImpl->postings.Size();
-        m_pImpl->GroupPostings();
-
-        std::array<std::vector<std::uint32_t>, kSuffixCount> groups;
-        const CWordTable& words = m_pImpl->words;
-        for (std::uint32_t id = 0; id < words.Size(); ++id)
-            groups[SuffixIndex(static_cast<unsigned char>(words.Text(words[id])[0]))].push_back(id);
-
-        CIndexCommit commit(outDir);
-        for (std::size_t suffix = 0; suffix < kSuffixCount; ++suffix) {
-            std::vector<std::uint32_t>& ids = groups[suffix];
-            if (ids.empty())
-                continue;
-            std::sort(ids.begin(), ids.end(),
-                      [&](std::uint32_t a, std::uint32_t b) { return WordLess(words.Text(words[a]), words.Text(words[b])); });
-            CStringTreeIndex index;
-            index.m_pRoot = m_pImpl->BuildTree(ids);
-            commit.WriteFile(IndexFileName(suffix), [&](CByteWriter& writer) { index.Serialize(writer); });
-            ++m_stats.indexFiles;
-            std::vector<std::uint32_t>().swap(ids);
-        }
-
-        std::string descriptor = "[FileID]\n";
-        for (std::size_t i = 0; i < values.size(); ++i)
-            descriptor += std::to_string(i) + "=" + values[i] + "\n";
-        commit.WriteFile(std::string(kDescriptorName),
-                         [&](CByteWriter& writer) { writer.Write(descriptor.data(), descriptor.size()); });
-
-        commit.Commit();
-        created.Keep();
-        m_stats.words = words.Size();
-    } catch (const CFileException& e) {
-        throw CIndexBuildError(e.what());
+    if (dictionaries.size() > kMaxDictionaries)
+        Fail(CFileException::tooLarge, dictionaries[kMaxDictionaries],
+             "too many dictionary files (" + std::to_string(dictionaries.size()) + "); at most " +
+                 std::to_string(kMaxDictionaries));
+    // Every check that needs no reading comes first, so that a bad
+    // argument fails before the long part of the run.
+    std::vector<std::string> values;
+    values.reserve(dictionaries.size());
+    for (const std::string& path : dictionaries) {
+        values.push_back(DescriptorValue(path));
+        OpenDictionary(path);
     }
+
+    CCreatedFolders created;
+    PrepareOutputFolder(outDir, created);
+
+    m_stats = {};
+    for (std::size_t i = 0; i < dictionaries.size(); ++i)
+        m_pImpl->ReadDictionary(dictionaries[i], static_cast<std::int16_t>(i), m_stats);
+
+    m_stats.postings = m_pImpl->postings.Size();
+    m_pImpl->GroupPostings();
+
+    // Words by the index file that the lookup opens for them, keyed by the
+    // last byte of its name. No word begins with a lead byte.
+    std::array<std::vector<std::uint32_t>, 256> groups;
+    const CWordTable& words = m_pImpl->words;
+    for (std::uint32_t id = 0; id < words.Size(); ++id)
+        groups[static_cast<unsigned char>(IndexFilePath("", words.Text(words[id]))->back())].push_back(id);
+
+    CIndexCommit commit(outDir);
+    for (std::vector<std::uint32_t>& ids : groups) {
+        if (ids.empty())
+            continue;
+        std::sort(ids.begin(), ids.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return WordLess(words.Text(words[a]), words.Text(words[b])); });
+        CStringTreeIndex index;
+        index.m_pRoot = m_pImpl->BuildTree(ids);
+        commit.WriteFile(*IndexFilePath("", words.Text(words[ids.front()])),
+                         [&](CByteWriter& writer) { index.Serialize(writer); });
+        ++m_stats.indexFiles;
+        std::vector<std::uint32_t>().swap(ids);
+    }
+
+    std::string descriptor = "[FileID]\n";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        descriptor += std::to_string(i) + "=" + values[i] + "\n";
+    commit.WriteFile(std::string(kDescriptorName),
+                     [&](CByteWriter& writer) { writer.Write(descriptor.data(), descriptor.size()); });
+
+    commit.Commit();
+    created.Keep();
+    m_stats.words = words.Size();
 }

@@ -8,16 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A failed run. The message names the file concerned.
-class CIndexBuildError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct CIndexProgress {
     std::string_view fileName;  // the dictionary being read, as given
@@ -38,8 +31,6 @@ class CIndexBuilder {
 public:
     // A FileID is a signed 16-bit number: 0 to 32767.
     static constexpr std::size_t kMaxDictionaries = 32768;
-    // The lookup reads at most this many bytes of a wdxindex.ini value.
-    static constexpr std::size_t kMaxDescriptorPath = 259;
 
     using Progress = std::function<void(const CIndexProgress&)>;
 
@@ -52,15 +43,16 @@ public:
     void SetProgress(Progress progress, std::uint64_t everyLines = 65536);
 
     // One whole run: the dictionaries in order (FileID = position), the index
-    // into `outDir`, which is created when missing. Throws CIndexBuildError.
+    // into `outDir`, which is created when missing. Throws CFileException,
+    // which names the file concerned and the cause.
     // A builder serves one run.
     void Build(const std::string& outDir, const std::vector<std::string>& dictionaries);
 
     const CIndexStats& Stats() const { return m_stats; }
 
     // The wdxindex.ini value for a dictionary path: absolute, "." parts
-    // removed, symbolic links kept. Throws CIndexBuildError when the lookup
-    // could not read the value back unchanged.
+    // removed, symbolic links kept. Throws CFileException (badPath) when the
+    // lookup could not read the value back unchanged.
     static std::string DescriptorValue(const std::string& path);
 
 private:

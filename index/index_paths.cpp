@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kIndexFilePrefix = "$$TMP$$.";
-constexpr std::string_view kDescriptorName = "wdxindex.ini";
-
 unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
@@ -40,6 +37,14 @@ std::optional<std::string> IndexFilePath(std::string_view indexDir, std::string_
     std::string path(indexDir);
     path.append(kIndexFilePrefix).push_back(suffix);
     return path;
+}
+
+bool IsIndexFileName(std::string_view name)
+{
+    if (name.size() != kIndexFilePrefix.size() + 1 || !name.starts_with(kIndexFilePrefix))
+        return false;
+    const auto c = static_cast<unsigned char>(name.back());
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '#';
 }
 
 std::string DescriptorPath(std::string_view indexDir)

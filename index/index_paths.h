@@ -6,9 +6,16 @@
 #include <string>
 #include <string_view>
 
+inline constexpr std::string_view kIndexFilePrefix = "$$TMP$$.";
+inline constexpr std::string_view kDescriptorName = "wdxindex.ini";
+
 // "$$TMP$$." + suffix for the word's first byte (before lower-casing): '_' for a
 // digit, the letter itself, '#' otherwise. No path for a Shift-JIS lead byte.
 std::optional<std::string> IndexFilePath(std::string_view indexDir, std::string_view word);
+
+// True for every name that OpenIndexFile could take for an index file: the
+// prefix and one letter of either case, '_' or '#'.
+bool IsIndexFileName(std::string_view name);
 
 // indexDir + "wdxindex.ini" when that is a regular file that can be opened for
 // reading, otherwise empty.

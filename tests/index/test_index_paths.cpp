@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "support/file_util.h"
@@ -78,6 +79,32 @@ TEST(IndexFilePath, SuffixFollowsTheFirstByte)
     };
     for (const IndexPathCase& c : cases)
         EXPECT_EQ(IndexFilePath(c.dir, c.word), c.expected) << "dir \"" << c.dir << "\" word \"" << c.word << "\"";
+}
+
+TEST(IsIndexFileName, TakesExactlyTheNamesAnIndexFileCanHave)
+{
+    // Every name IndexFilePath gives for some first byte, in either letter
+    // case (the lookup opens the other case too), and nothing else.
+    std::set<std::string> reachable;
+    for (int b = 0; b < 256; ++b) {
+        const std::optional<std::string> name = IndexFilePath("", std::string(1, static_cast<char>(b)) + "x");
+        if (!name)
+            continue;
+        std::string upper = *name;
+        std::string lower = *name;
+        char& u = upper.back();
+        char& l = lower.back();
+        u = (u >= 'a' && u <= 'z') ? static_cast<char>(u - 32) : u;
+        l = (l >= 'A' && l <= 'Z') ? static_cast<char>(l + 32) : l;
+        reachable.insert({*name, upper, lower});
+    }
+    ASSERT_EQ(reachable.size(), 54u);  // a-z and A-Z, '_', '#'
+    for (int b = 0; b < 256; ++b) {
+        const std::string name = "$$TMP$$." + std::string(1, static_cast<char>(b));
+        EXPECT_EQ(IsIndexFileName(name), reachable.contains(name)) << "byte " << b;
+    }
+    for (const char* other : {"$$TMP$$.", "$$TMP$$.ab", "$$tmp$$.a", "$$TMP$$a", "x$$TMP$$.a", "wdxindex.ini"})
+        EXPECT_FALSE(IsIndexFileName(other)) << other;
 }
 
 class IndexPathsTest : public ::testing::Test {
