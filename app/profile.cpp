@@ -1,5 +1,7 @@
 #include "app/profile.h"
 
+#include "base/file_exception.h"
+#include "base/save_file.h"
 #include "words/char_class.h"
 
 #include <fcntl.h>
@@ -143,7 +145,7 @@ enum class ReadResult { ok, absent, failed };
 // Reads a whole file. A missing file (or a missing folder on its path) is
 // `absent`; anything else that stops the read, a folder in the file's place
 // included, is `failed`.
-ReadResult ReadWholeFile(const std::string& path, std::string& content, mode_t* mode = nullptr)
+ReadResult ReadWholeFile(const std::string& path, std::string& content)
 {
     content.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -154,8 +156,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& content, mode_t* 
         ::close(fd);
         return ReadResult::failed;
     }
-    if (mode)
-        *mode = st.st_mode & 07777;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -246,90 +246,27 @@ std::string EditIni(std::string_view content, std::string_view section, std::str
     return result;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-mode_t NewFileMode()
-{
-    // umask can only be read by setting it; the program has one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes the content to a temporary file beside the target and renames it over
-// the target, so that readers see either the old file or the whole new one.
-bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode)
-{
-    const std::string folder = FolderOf(path);
-    std::string tempName = path + ".XXXXXX";
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tempName.c_str(), path.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new content is in place either way.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-// A symbolic link stays a link: the file it points at is the one replaced.
-std::optional<std::string> ResolveTarget(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-}
-
+// Writes the new content beside the file and renames it into place, so that
+// readers see either the old file or the whole new one. Temporary files of
+// writes that were killed go first.
 bool WriteIni(std::string_view section, std::string_view key, std::string_view value, const std::string& path)
 {
     section = Trim(section);
     key = Trim(key);
     if (!IsWritable(section, key, value))
         return false;
-    const std::optional<std::string> target = ResolveTarget(path);
-    if (!target)
+    try {
+        CSaveFile::RemoveStaleTemporaries(path);
+        std::string content;
+        if (ReadWholeFile(path, content) == ReadResult::failed)
+            return false;
+        CSaveFile file(path);
+        file.Write(EditIni(content, section, key, value));
+        file.Commit();
+        return true;
+    } catch (const CFileException&) {
         return false;
-    std::string content;
-    mode_t oldMode = 0;
-    const ReadResult read = ReadWholeFile(*target, content, &oldMode);
-    if (read == ReadResult::failed)
-        return false;
-    const mode_t mode = (read == ReadResult::ok) ? oldMode : NewFileMode();
-    return ReplaceFile(*target, EditIni(content, section, key, value), mode);
+    }
 }
 
 // mkdir -p; folders the user's config tree lacks are private to the user.

@@ -1,13 +1,6 @@
 #include "doc/zelmora_doc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/profile.h"
@@ -15,6 +8,7 @@
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "base/save_file.h"
 #include "index/index_paths.h"
 
 namespace {
@@ -30,47 +24,6 @@ void CopyTerminated(char (&dst)[kPhraseBufferSize], std::string_view src)
     const std::size_t n = std::min(src.size(), kPhraseBufferSize - 1);
     std::memcpy(dst, src.data(), n);
     std::memset(dst + n, 0, kPhraseBufferSize - n);
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// Saving through a symbolic link replaces the file it points at, not the link.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string target(real);
-    std::free(real);
-    return target;
-}
-
-// Creates a new file beside the target; the mode honours the umask like any new
-// file. Errors name `path`, the name the user chose.
-CFileHandle CreateTempBeside(const std::string& target, const std::string& path, std::string& tempPath)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = DirectoryOf(target) + "/.zelmora-save-" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = stem + std::to_string(counter++);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return CFileHandle(fd);
-        if (errno != EEXIST)
-            ThrowErrno(CFileException::generic, path, errno);
-    }
-    ThrowErrno(CFileException::generic, path, EEXIST);
 }
 
 }  // namespace
@@ -116,32 +69,11 @@ void CZelmoraDoc::Serialize(CByteWriter& ar) const
 
 void CZelmoraDoc::SaveResults(const std::string& path) const
 {
-    const std::string target = ResolveTarget(path);
-    std::string tempPath;
-    CFileHandle file = CreateTempBeside(target, path, tempPath);
-    try {
-        struct stat old;
-        if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-            static_cast<void>(::fchmod(file.Get(), old.st_mode & 07777));
-
-        CByteWriter writer(file.Get(), path);
-        Serialize(writer);
-        writer.Flush();
-        // Write-back errors surface here; after it the close cannot lose data.
-        if (::fsync(file.Get()) != 0)
-            ThrowErrno(CFileException::writeError, path, errno);
-        file.Close();
-        if (::rename(tempPath.c_str(), target.c_str()) != 0)
-            ThrowErrno(CFileException::writeError, path, errno);
-    } catch (...) {
-        file.Close();
-        ::unlink(tempPath.c_str());
-        throw;
-    }
-    // Make the new name durable too; the file itself is already safe.
-    CFileHandle dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.IsOpen())
-        static_cast<void>(::fsync(dir.Get()));
+    CSaveFile file(path);
+    CByteWriter writer(file.Handle(), path);
+    Serialize(writer);
+    writer.Flush();
+    file.Commit();
 }
 
 void CZelmoraDoc::SetFirstWord(std::string_view word)

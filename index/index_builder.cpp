@@ -16,6 +16,7 @@
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "base/save_file.h"
 #include "base/text_reader.h"
 #include "index/index_paths.h"
 #include "index/string_tree_index.h"
@@ -282,34 +283,16 @@ public:
     explicit CIndexCommit(std::string dir) : m_dir(std::move(dir)) {}
     CIndexCommit(const CIndexCommit&) = delete;
     CIndexCommit& operator=(const CIndexCommit&) = delete;
-    ~CIndexCommit()
-    {
-        for (const CNewFile& file : m_files) {
-            if (!file.tempPath.empty())
-                ::unlink(file.tempPath.c_str());
-        }
-    }
 
     template <class WriteBody>
     void WriteFile(const std::string& name, WriteBody writeBody)
     {
-        const std::string path = PathOf(name);
-        CFileHandle fd;
-        std::string temp;
-        for (;;) {
-            temp = NewTempPath("new");
-            fd = CFileHandle(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd.IsOpen())
-                break;
-            if (errno != EEXIST)
-                ThrowErrno(CFileException::writeError, path, errno);
-        }
-        m_files.push_back({name, temp});
-        CByteWriter writer(fd.Get(), path);
+        auto file = std::make_unique<CSaveFile>(PathOf(name));
+        CByteWriter writer(file->Handle(), file->Path());
         writeBody(writer);
         writer.Flush();
-        if (::fsync(fd.Get()) != 0)
-            ThrowErrno(CFileException::writeError, path, errno);
+        file->Sync();
+        m_files.push_back({name, std::move(file)});
     }
 
     // Puts the new files in place (in the order written) and takes away the
@@ -326,7 +309,7 @@ public:
                 undo.push_back({EUndo::movedAside, path, backup});
             }
             for (CNewFile& file : m_files) {
-                const std::string path = PathOf(file.name);
+                const std::string& path = file.save->TargetPath();
                 struct stat st {};
                 const bool existed = ::lstat(path.c_str(), &st) == 0;
                 if (existed) {
@@ -344,9 +327,7 @@ public:
                         undo.push_back({EUndo::movedAside, path, backup});
                     }
                 }
-                if (::rename(file.tempPath.c_str(), path.c_str()) != 0)
-                    ThrowErrno(CFileException::writeError, path, errno);
-                file.tempPath.clear();
+                file.save->Commit();
                 if (!existed)
                     undo.push_back({EUndo::created, path, {}});
             }
@@ -367,7 +348,7 @@ public:
 private:
     struct CNewFile {
         std::string name;
-        std::string tempPath;  // empty once renamed into place
+        std::unique_ptr<CSaveFile> save;
     };
     enum class EUndo { created, replaced, movedAside };
     struct CUndo {

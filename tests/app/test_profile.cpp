@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -522,6 +523,51 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesItsTarget)
     EXPECT_TRUE(fs::is_symlink(ProfileFile()));
     EXPECT_EQ(ReadText(target), "[Option]\nLeftAuto=1\n");
     EXPECT_EQ(FolderEntries(target.parent_path()), std::vector<std::string>{"zelmora.ini"});
+}
+
+TEST_F(ProfileTest, WriteThroughDanglingLinkCreatesItsTarget)
+{
+    fs::create_directories(ProfileFolder());
+    fs::create_directories(m_root / "dotfiles");
+    fs::create_symlink("../../dotfiles/zelmora.ini", ProfileFile());
+
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
+    EXPECT_TRUE(fs::is_symlink(ProfileFile()));
+    EXPECT_EQ(ReadText(m_root / "dotfiles" / "zelmora.ini"), "[Option]\nLeftAuto=1\n");
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 0), 1);
+}
+
+// Writes that were killed leave their temporary files; the next write takes
+// away those whose writer is gone, and nothing else.
+TEST_F(ProfileTest, WriteRemovesTemporaryFilesOfKilledWrites)
+{
+    WriteProfile("[Option]\nLeftAuto=0\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Killed inside the write: after the temporary file was made, before
+        // the rename.
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit cap {};
+        cap.rlim_cur = cap.rlim_max = 20;
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+        WriteProfileString("Index", "Dir", std::string(100, 'd'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not killed";
+    const std::vector<std::string> left = FolderEntries(ProfileFolder());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[0].starts_with(".ZELMORA.INI." + std::to_string(child) + ".")) << left[0];
+
+    // A write that still runs keeps its file; so do the user's own files.
+    const std::string running = ".ZELMORA.INI." + std::to_string(::getppid()) + ".0.tmp";
+    WriteBytes(ProfileFolder() / running, "in progress");
+    WriteBytes(ProfileFolder() / "ZELMORA.INI.bak", "mine");
+
+    ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
+    EXPECT_EQ(FolderEntries(ProfileFolder()), (std::vector<std::string>{running, "ZELMORA.INI", "ZELMORA.INI.bak"}));
+    EXPECT_EQ(ReadText(ProfileFile()), "[Option]\nLeftAuto=1\n");
 }
 
 }  // namespace

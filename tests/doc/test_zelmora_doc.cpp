@@ -278,6 +278,17 @@ TEST_F(ZelmoraDocTest, SaveThroughASymlinkReplacesItsTarget)
     EXPECT_EQ(ReadFile(target), "x\r\n\r\n");
 }
 
+TEST_F(ZelmoraDocTest, SaveThroughADanglingLinkCreatesItsTarget)
+{
+    const fs::path link = m_dir / "link.txt";
+    fs::create_symlink("made.txt", link);
+    CZelmoraDoc doc;
+    doc.m_resultList.AddTail("x\r\n");
+    doc.SaveResults(link.string());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(m_dir / "made.txt"), "x\r\n\r\n");
+}
+
 TEST_F(ZelmoraDocTest, SaveIntoAFileAsFolderThrowsNamingThePath)
 {
     WriteFile(m_dir / "plain", "I am a file");

@@ -1,0 +1,83 @@
+#pragma once
+// Replaces a file in one step: the new content goes to a temporary file beside
+// the target, which Commit() renames over it, so readers see the old file or
+// the whole new one and a failed save leaves the old file as it was.
+//
+// A target that is a symbolic link is followed, link by link, to the file it
+// names, and that file is replaced (created, for a dangling link); the link
+// stays. Errors are CFileException naming the path as the caller gave it.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The folder part of a path: "." for a bare name, "/" for a name at the root.
+std::string DirectoryOf(const std::string& path);
+
+// The file a save to `path` replaces: symbolic links followed (a relative link
+// from its own folder) until a name that is no link or does not exist.
+// Throws CFileException (ELOOP) after too many links.
+std::string ResolveSaveTarget(const std::string& path);
+
+// What the temporary name of a save tells: whose file it stands for and which
+// process made it.
+struct CTempName {
+    std::string target;  // the target's file name (its start, when it is long)
+    pid_t pid = 0;
+};
+
+// The one naming of temporary files: "." + target name + "." + pid + "." +
+// serial + ".tmp", in the target's folder. Gives nothing for other names.
+std::optional<CTempName> ParseTempName(std::string_view fileName);
+
+class CSaveFile {
+public:
+    // Resolves the target and creates the temporary file (mode 0666 less the
+    // umask, or the mode of the file it replaces). A target that exists and is
+    // not a regular file is refused.
+    explicit CSaveFile(std::string path);
+    ~CSaveFile();  // removes the temporary file unless committed
+    CSaveFile(const CSaveFile&) = delete;
+    CSaveFile& operator=(const CSaveFile&) = delete;
+
+    int Handle() const { return m_fd; }
+    const std::string& Path() const { return m_strPath; }
+    const std::string& TargetPath() const { return m_strTarget; }
+    const std::string& TempPath() const { return m_strTemp; }
+
+    void Write(const void* data, std::size_t size);
+    void Write(std::string_view data) { Write(data.data(), data.size()); }
+
+    // Makes the content durable and closes the file; no write after it.
+    void Sync();
+    // Sync(), then renames the temporary file over the target and makes the
+    // rename durable. After it the destructor leaves the files alone.
+    void Commit();
+    // Gives up the temporary file: the destructor no longer removes it.
+    void Release();
+
+    // Removes the temporary files that saves of `path` left behind when their
+    // process died (its pid no longer runs). Failures are ignored.
+    static void RemoveStaleTemporaries(const std::string& path);
+
+private:
+    void Forget() noexcept;
+
+    std::string m_strPath;
+    std::string m_strTarget;
+    std::string m_strTemp;
+    int m_fd = -1;
+    int m_nSlot = -1;  // in the table that RemoveTempFilesAtSignal() walks
+    bool m_bDone = false;
+};
+
+// Removes the temporary file of every save still open. Only async-signal-safe
+// calls: a handler of SIGINT, SIGTERM or SIGHUP calls it before the process ends.
+void RemoveTempFilesAtSignal() noexcept;
+
+// Syncs a folder so that renames in it survive a crash; a file system that
+// cannot sync a folder loses nothing by the failure.
+void SyncDirectory(const std::string& folder) noexcept;
