@@ -69,8 +69,9 @@ void ExpectLine(std::string_view line, std::int32_t offset, std::uint32_t lineNu
         expected[word].push_back({offset, lineNumber, 0, static_cast<std::uint8_t>(inside ? 2 : 0)});
 }
 
-// Lines as the builder reads them: LF ends a line, a Ctrl-Z ends the text,
-// a last line without an LF counts when it holds a byte.
+// Lines as the lookup reads them in text mode: LF ends a line and a CR
+// before it is no part of it, a Ctrl-Z ends the text, a last line without an
+// LF counts when it holds a byte.
 CWordPostings ExpectDictionary(std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\x1A'), text.size()));
@@ -79,7 +80,10 @@ CWordPostings ExpectDictionary(std::string_view text)
     std::uint32_t lineNumber = 0;
     while (begin < text.size()) {
         const std::size_t lf = std::min(text.find('\n', begin), text.size());
-        ExpectLine(text.substr(begin, lf - begin), static_cast<std::int32_t>(begin), ++lineNumber, expected);
+        std::string_view line = text.substr(begin, lf - begin);
+        if (lf < text.size() && line.ends_with('\r'))
+            line.remove_suffix(1);
+        ExpectLine(line, static_cast<std::int32_t>(begin), ++lineNumber, expected);
         begin = lf + 1;
     }
     return expected;

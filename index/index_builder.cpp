@@ -482,7 +482,9 @@ void CIndexBuilder::CImpl::ReadDictionary(const std::string& dictionary, std::in
         const void* lf = std::memchr(buffer.data() + begin + searched, '\n', end - begin - searched);
         if (lf != nullptr) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data());
-            lineDone(at);
+            // Text mode, as the lookup reads the line: CR LF is one LF, so
+            // the CR is no part of the text that words are taken from.
+            lineDone(at > begin && buffer[at - 1] == '\r' ? at - 1 : at);
             begin = at + 1;
             searched = 0;
             continue;

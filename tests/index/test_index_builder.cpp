@@ -522,4 +522,52 @@ TEST_F(IndexBuilderTest, RoundTripThroughTheLookup)
     EXPECT_LT(withLines, expected.size());  // some words occur only inside parentheses
 }
 
+// Lines that end in a lone lead byte before CR LF, or in CRs of their own:
+// every posting must lead the lookup to a line that, as the lookup shows it,
+// holds the word. The lookup reads text mode, where CR LF is one LF.
+TEST_F(IndexBuilderTest, EveryPostingPointsAtALineShowingItsWord)
+{
+    const std::vector<std::string> pieces{"apple", "Pie", "x", "up", " ", " ", "(", ")", "'", "3", "\x83\x5C",
+                                          "\x82\xA0", "\xB1", "\x83", "\x95", "\xE0", "\r"};
+    const std::vector<std::string> ends{"\r\n", "\n", "\r\r\n", "\x83\r\n", "\x95\r\n", "\x83\n"};
+    std::mt19937 rng(20240917);
+    std::string text;
+    std::map<std::int32_t, std::pair<std::uint32_t, std::string>> shown;  // offset -> line number, text
+    for (std::uint32_t n = 1; n <= 400; ++n) {
+        std::string line;
+        for (unsigned k = 1 + rng() % 10; k > 0; --k)
+            line += pieces[rng() % pieces.size()];
+        const std::string& end = ends[rng() % ends.size()];
+        std::string raw = line + end;
+        // As text mode gives it: without the LF and the CR just before it.
+        std::string textMode = raw.substr(0, raw.size() - 1);
+        if (textMode.ends_with('\r'))
+            textMode.pop_back();
+        shown[static_cast<std::int32_t>(text.size())] = {n, textMode};
+        text += raw;
+    }
+    ASSERT_TRUE(Build({Dict("d.txt", text)}));
+
+    CZelmoraDoc doc;
+    doc.m_bHideType2 = false;
+    const std::string prefix = Path("index") + "/";
+    std::size_t checked = 0;
+    for (const auto& [word, postings] : Load()) {
+        LookupPickedWord(doc, prefix, word);
+        const std::vector<std::string> lines = Results(doc);
+        ASSERT_EQ(lines.size(), postings.size()) << word;
+        for (std::size_t i = 0; i < postings.size(); ++i) {
+            const auto it = shown.find(postings[i].offset);
+            ASSERT_NE(it, shown.end()) << word << ": no line starts at " << postings[i].offset;
+            EXPECT_EQ(postings[i].lineNumber, it->second.first) << word;
+            EXPECT_EQ(lines[i], it->second.second + "\r\n") << word;
+            std::string lower = lines[i].substr(0, lines[i].size() - 2);
+            AnsiLower(lower);
+            EXPECT_NE(lower.find(word), std::string::npos) << "word \"" << word << "\" in line " << it->second.first;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 400u);
+}
+
 }  // namespace
