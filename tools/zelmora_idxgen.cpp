@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -47,9 +49,7 @@ void ShowProgress(const CIndexProgress& progress)
     std::fflush(stderr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::string outDir;
     bool haveOutDir = false;
@@ -108,3 +108,21 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+// Output that did not reach its file fails the run, whatever it was. A run
+// that failed already has said why.
+int ExitAfterOutput(int status)
+{
+    errno = 0;
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed && status != kExitFailed) {
+        std::fprintf(stderr, "zelmora-idxgen: cannot write the output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return kExitFailed;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return ExitAfterOutput(Run(argc, argv)); }

@@ -81,7 +81,9 @@ int ParseArguments(int argc, char** argv, COptions& options)
             }
             continue;
         }
-        options.entries.emplace_back(arg);
+        // An empty argument (an unset shell variable) adds nothing to the entry.
+        if (!arg.empty())
+            options.entries.emplace_back(arg);
     }
     if (options.entries.empty())
         return UsageError("no entry given");
@@ -199,10 +201,24 @@ int Run(int argc, char** argv)
 
 }  // namespace
 
+// Output that did not reach its file fails the run, whatever it was. A run
+// that failed already has said why.
+int ExitAfterOutput(int status)
+{
+    errno = 0;
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed && status != kExitError) {
+        std::fprintf(stderr, "zelmora-lookup: cannot write the output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return kExitError;
+    }
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     try {
-        return Run(argc, argv);
+        return ExitAfterOutput(Run(argc, argv));
     } catch (const std::exception& error) {  // the converter cannot be loaded, out of memory
         std::fprintf(stderr, "zelmora-lookup: %s\n", error.what());
         return kExitError;

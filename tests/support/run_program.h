@@ -25,11 +25,12 @@ inline std::string ShellQuote(const std::string& arg)
 }
 
 // Runs `program` with `args`, stdin empty; stdout and stderr go through files
-// in `scratchDir`.
+// in `scratchDir`, or stdout to `stdoutPath` when one is given (then `out`
+// stays empty).
 inline CRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& scratchDir)
+                       const std::filesystem::path& scratchDir, const std::string& stdoutPath = {})
 {
-    const std::filesystem::path out = scratchDir / "run-stdout";
+    const std::filesystem::path out = stdoutPath.empty() ? scratchDir / "run-stdout" : std::filesystem::path(stdoutPath);
     const std::filesystem::path err = scratchDir / "run-stderr";
     std::string command = ShellQuote(program);
     for (const std::string& arg : args)
@@ -38,7 +39,8 @@ inline CRun RunProgram(const std::string& program, const std::vector<std::string
     CRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadText(out);
+    if (stdoutPath.empty())
+        run.out = ReadText(out);
     run.err = ReadText(err);
     return run;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/profile.h"
@@ -122,6 +125,37 @@ TEST_F(LookupToolTest, ProfileGivesDirectoryAndFileTable)
     EXPECT_EQ(Run({"apple"}).status, 1);  // no table of dictionary files
     ASSERT_TRUE(WriteProfileString("FileID", "0", Path("dict.txt")));
     EXPECT_EQ(Run({"apple"}).out, "apple\n");
+}
+
+TEST_F(LookupToolTest, EmptyArgumentsAreDropped)
+{
+    const std::string dir = Prefix();
+    EXPECT_EQ(Run({"--dir", dir, "look", ""}).out, "look up the word よく\nlook upon it\n");
+    EXPECT_EQ(Run({"--dir", dir, "", "look", "", "up", ""}).out, "look up the word よく\n");
+    EXPECT_EQ(Run({"--dir", dir, "--", "", "apple"}).out, "apple\n");
+    const CRun nothing = Run({"--dir", dir, "", ""});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_NE(nothing.err.find("no entry given"), std::string::npos) << nothing.err;
+}
+
+// Both tools: output that cannot be written is an error, --help included.
+TEST_F(LookupToolTest, FailedWriteOfTheOutputIsStatus2)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string dir = Prefix();
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {ZELMORA_LOOKUP_EXE, {"--help"}},
+        {ZELMORA_LOOKUP_EXE, {"--dir", dir, "look"}},
+        {ZELMORA_LOOKUP_EXE, {"--raw", "--dir", dir, "look", "up"}},
+        {ZELMORA_IDXGEN_EXE, {"--help"}},
+    };
+    for (const auto& [program, args] : cases) {
+        const CRun run = RunProgram(program, args, m_dir, "/dev/full");
+        EXPECT_EQ(run.status, 2) << program << " " << args.back();
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;  // said once
+    }
 }
 
 }  // namespace
