@@ -10,6 +10,7 @@
 #include "base/scope_guard.h"
 #include "base/text_reader.h"
 #include "index/index_paths.h"
+#include "index/inflected_lookup.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 
@@ -159,6 +160,18 @@ struct CPreparedEntry {
     std::string lower;
 };
 
+// The single-word lookup, then, when asked for and nothing was found, the
+// lines of the base forms of `token` (the word without what typing added).
+void LookupSingleWord(CZelmoraDoc& doc, const std::string& indexDir, const CPreparedEntry& prepared,
+                      std::string_view token, const CEnglishMorphology* pInflections, CEntryOutcome& outcome)
+{
+    outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
+    if (pInflections && outcome.status == ELookupStatus::done && doc.m_resultList.IsEmpty())
+        outcome.baseForms = AppendBaseFormLines(doc, indexDir, token, *pInflections);
+    if (outcome.status == ELookupStatus::done)
+        outcome.nLines = doc.m_resultList.GetCount();
+}
+
 // Descriptor path, index file path from the first byte as typed, lower case.
 CPreparedEntry PrepareEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry)
 {
@@ -181,7 +194,8 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit)
 
 }  // namespace
 
-CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word)
+CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
+                               const CEnglishMorphology* pInflections)
 {
     word = UpToNul(word);
     CEntryOutcome outcome;
@@ -193,11 +207,14 @@ CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, st
         return outcome;
     }
     outcome.result = EEntryResult::lookedUp;
-    outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
+    outcome.word = prepared.lower;
+    outcome.indexFilePath = *prepared.indexFilePath;
+    LookupSingleWord(doc, indexDir, prepared, prepared.lower, pInflections, outcome);
     return outcome;
 }
 
-CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry)
+CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry,
+                                const CEnglishMorphology* pInflections)
 {
     entry = CutAtCharacter(UpToNul(entry), kMaxEntryBytes);
     CEntryOutcome outcome;
@@ -217,14 +234,20 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
         return outcome;
     doc.SetFirstWord(first);
 
+    const std::string token = first;
     outcome.result = EEntryResult::lookedUp;
+    outcome.word = prepared.lower;
+    outcome.indexFilePath = *prepared.indexFilePath;
     if (NextWordToken(nullptr) == nullptr) {
         // A single word is looked up as typed, trailing punctuation included.
-        outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
+        LookupSingleWord(doc, indexDir, prepared, token, pInflections, outcome);
     } else {
         outcome.phrase = true;
         doc.SetPhrase(prepared.lower);
+        const std::size_t before = doc.m_resultList.GetCount();
         outcome.status = doc.LookupPhrase(*prepared.indexFilePath);
+        if (outcome.status == ELookupStatus::done)
+            outcome.nLines = doc.m_resultList.GetCount() - before;
     }
     return outcome;
 }

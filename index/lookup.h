@@ -4,8 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/zelmora_doc.h"
+
+class CEnglishMorphology;
 
 // Longest manual entry, in CP932 bytes.
 inline constexpr std::size_t kMaxEntryBytes = kPhraseBufferSize - 1;
@@ -20,12 +23,20 @@ struct CEntryOutcome {
     EEntryResult result = EEntryResult::noWord;
     ELookupStatus status = ELookupStatus::done;
     bool phrase = false;
+    std::string word;                    // the entry as looked up (lower case)
+    std::string indexFilePath;           // the index file the lookup opened, or tried to
+    std::size_t nLines = 0;              // result lines this lookup added
+    std::vector<std::string> baseForms;  // forms whose lines stand in for a word that gave none
 };
 
 // Automatic lookup of a picked word: descriptor path, index file path from the
-// first byte, lower-casing, LookupWord.
-CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word);
+// first byte, lower-casing, LookupWord. With `pInflections`, a word that gives
+// no line is followed by the lines of its base forms (see inflected_lookup.h).
+CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
+                               const CEnglishMorphology* pInflections = nullptr);
 
 // Manual lookup of a confirmed entry (at most kMaxEntryBytes, longer entries
-// are cut): as above, then the tokenizer tells a word from a phrase.
-CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry);
+// are cut): as above, then the tokenizer tells a word from a phrase. Base
+// forms are looked for only for a single word, from its token.
+CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry,
+                                const CEnglishMorphology* pInflections = nullptr);

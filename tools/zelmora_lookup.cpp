@@ -18,8 +18,10 @@
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "index/index_paths.h"
+#include "index/inflected_lookup.h"
 #include "index/lookup.h"
 #include "words/cp932_converter.h"
+#include "words/english_morphology.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr int kExitNothing = 1;
 constexpr int kExitError = 2;
 
 const char kUsage[] =
-    "Usage: zelmora-lookup [--dir PREFIX] [--raw] ENTRY...\n"
+    "Usage: zelmora-lookup [--dir PREFIX] [--raw] [--inflect] ENTRY...\n"
     "Looks ENTRY up in a Zelmora index and prints every dictionary line found.\n"
     "Several ENTRY arguments are joined with single spaces; an entry of two or\n"
     "more words is looked up as a phrase.\n"
@@ -37,12 +39,18 @@ const char kUsage[] =
     "                default: the value Dir of section [Index] in ZELMORA.INI\n"
     "  --raw         print the CP932 bytes as stored, each line ending in CR LF;\n"
     "                default: UTF-8 with LF line ends\n"
+    "  --inflect     when a single word gives no line, look up its base forms\n"
+    "                (applies -> apply, went -> go, work's -> work) and name\n"
+    "                the forms used on standard error; irregular forms come from\n"
+    "                WordNet's exception lists ($WNSEARCHDIR, else\n"
+    "                /usr/share/wordnet of the package wordnet-base)\n"
     "  --help        show this help\n"
     "\n"
     "Exit status: 0 lines were printed, 1 nothing was found, 2 error.\n";
 
 struct COptions {
     bool raw = false;
+    bool inflect = false;
     bool haveDir = false;
     std::string dir;
     std::vector<std::string> entries;
@@ -68,6 +76,8 @@ int ParseArguments(int argc, char** argv, COptions& options)
                 return kExitFound;
             } else if (arg == "--raw") {
                 options.raw = true;
+            } else if (arg == "--inflect") {
+                options.inflect = true;
             } else if (arg == "--dir") {
                 if (++i == argc)
                     return UsageError("option '--dir' needs a value");
@@ -180,7 +190,7 @@ int Run(int argc, char** argv)
     CToolDoc doc;
     CEntryOutcome outcome;
     try {
-        outcome = LookupManualEntry(doc, dir, entry);
+        outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &CEnglishMorphology::Default() : nullptr);
     } catch (const CFileException& error) {
         // Lines gathered before the error are shown, then the error.
         PrintResults(doc.m_resultList, options.raw);
@@ -192,6 +202,8 @@ int Run(int argc, char** argv)
         return UsageError("the entry begins with a double-byte character; such words are not looked up");
     if (outcome.status == ELookupStatus::wrongVersion)
         return WrongVersion(*IndexFilePath(dir, entry));
+    if (!outcome.baseForms.empty())
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(BaseFormsNote(outcome.word, outcome.baseForms)).c_str());
     if (!PrintResults(doc.m_resultList, options.raw)) {
         std::fprintf(stderr, "zelmora-lookup: cannot write the results: %s\n", std::strerror(errno));
         return kExitError;

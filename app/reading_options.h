@@ -1,0 +1,20 @@
+#pragma once
+// Switches of the reading help added beside the lookup: inflected forms,
+// detection of UTF-8 and UTF-16 texts, marking the looked-up word. They live in
+// section [Option] of the profile; each is on unless the profile says 0.
+// Read afresh at every call, like every setting.
+
+#include <string_view>
+
+enum class EReadingOption {
+    inflections,     // Inflections: look up base forms when a word gives no line
+    detectEncoding,  // DetectEncoding: load UTF-8 and UTF-16 texts converted
+    markWord,        // MarkWord: mark the looked-up word in the result pane
+};
+
+inline constexpr std::string_view kReadingOptionSection = "Option";
+
+std::string_view ReadingOptionKey(EReadingOption option);
+bool IsReadingOptionOn(EReadingOption option);
+// Writes 1 or 0; false when the profile could not be written.
+bool SetReadingOption(EReadingOption option, bool bOn);

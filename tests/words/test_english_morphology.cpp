@@ -1,0 +1,152 @@
+#include "words/english_morphology.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/index_fixture.h"
+
+namespace {
+
+using Forms = std::vector<std::string>;
+
+struct CMorphCase {
+    const char* name;
+    std::string word;
+    std::set<std::string> held;  // what the index holds
+    Forms expected;
+    bool withExceptions = true;
+};
+
+class MorphologyTest : public CTempDirTest, public ::testing::WithParamInterface<CMorphCase> {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        // A few lines in the format of WordNet's exception lists, enough for
+        // the irregular cases of the table.
+        WriteFile("noun.exc", "children child\nmice mouse\nattorneys_general attorney_general\naxes ax axis\n");
+        WriteFile("verb.exc", "stopped stop\nwent go\nbroke break\nfought fight\n");
+        WriteFile("adj.exc", "better good well\nbigger big\n");
+        WriteFile("adv.exc", "better well\n");
+    }
+};
+
+TEST_P(MorphologyTest, FindsTheBaseFormsTheIndexHolds)
+{
+    const CMorphCase& c = GetParam();
+    const CEnglishMorphology morphology = c.withExceptions ? CEnglishMorphology(m_dir.string()) : CEnglishMorphology();
+    std::multiset<std::string> asked;
+    const Forms forms = morphology.BaseForms(c.word, [&](const std::string& candidate) {
+        asked.insert(candidate);
+        return c.held.count(candidate) > 0;
+    });
+    EXPECT_EQ(forms, c.expected);
+    for (const std::string& candidate : asked) {
+        EXPECT_EQ(asked.count(candidate), 1u) << candidate << " asked more than once";
+        EXPECT_NE(candidate, c.word) << "the word itself is no candidate";
+    }
+}
+
+const std::set<std::string> kHeld = {
+    "apply", "library", "grant", "stop", "go", "child", "work", "good", "well", "box", "glass", "woman",
+    "watch", "make", "big", "fast", "cupful", "dog", "mouse", "ax", "axis", "bus", "church", "wish",
+    "buzz", "spy", "fight", "break",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, MorphologyTest,
+    ::testing::Values(
+        // Suffix rules.
+        CMorphCase{"NounPluralS", "grants", kHeld, {"grant"}},
+        CMorphCase{"NounPluralIes", "libraries", kHeld, {"library"}},
+        CMorphCase{"VerbIesAskedOnceForBothParts", "applies", kHeld, {"apply"}},
+        CMorphCase{"NounXes", "boxes", kHeld, {"box"}},
+        CMorphCase{"NounSes", "glasses", kHeld, {"glass"}},
+        CMorphCase{"NounSesBus", "buses", kHeld, {"bus"}},
+        CMorphCase{"NounChes", "churches", kHeld, {"church"}},
+        CMorphCase{"NounShes", "wishes", kHeld, {"wish"}},
+        CMorphCase{"NounZes", "buzzes", kHeld, {"buzz"}},
+        CMorphCase{"NounMen", "women", kHeld, {"woman"}},
+        CMorphCase{"VerbEdDropped", "watched", kHeld, {"watch"}},
+        CMorphCase{"VerbIngToE", "making", kHeld, {"make"}},
+        CMorphCase{"AdjectiveEst", "fastest", kHeld, {"fast"}},
+        CMorphCase{"AdjectiveEr", "faster", kHeld, {"fast"}},
+        CMorphCase{"NounFulKeepsFul", "cupsful", kHeld, {"cupful"}},
+        // Exception lists: they replace the rules of their part of speech.
+        CMorphCase{"IrregularVerb", "went", kHeld, {"go"}},
+        CMorphCase{"IrregularNoun", "children", kHeld, {"child"}},
+        CMorphCase{"IrregularNounTwoBases", "axes", kHeld, {"ax", "axis"}},
+        CMorphCase{"AdjectiveAndAdverb", "better", kHeld, {"good", "well"}},
+        CMorphCase{"DoubledConsonantFromTheList", "stopped", kHeld, {"stop"}},
+        CMorphCase{"IrregularBeforeRules", "mice", kHeld, {"mouse"}},
+        CMorphCase{"ExceptionOverridesRules", "bigger", {"big", "bigg"}, {"big"}},
+        // Without the lists the rules still work, and irregular forms find nothing.
+        CMorphCase{"RulesWithoutLists", "libraries", kHeld, {"library"}, false},
+        CMorphCase{"NoListNoIrregular", "went", kHeld, {}, false},
+        CMorphCase{"NoListNoDoubledConsonant", "stopped", kHeld, {}, false},
+        // Possessives.
+        CMorphCase{"PossessiveS", "work's", kHeld, {"work"}},
+        CMorphCase{"PossessivePlural", "dogs'", kHeld, {"dog"}},
+        CMorphCase{"PossessivePluralHeldAsIs", "dogs'", {"dogs", "dog"}, {"dogs"}},
+        CMorphCase{"PossessiveOfIrregular", "children's", kHeld, {"child"}},
+        CMorphCase{"PossessiveWithCp932Quote", "work\x81\x66s", kHeld, {"work"}},
+        CMorphCase{"PluralPossessiveWithCp932Quote", "dogs\x81\x66", kHeld, {"dog"}},
+        // Candidates the index lacks are dropped.
+        CMorphCase{"CandidateNotHeld", "grants", {}, {}},
+        CMorphCase{"OnlyTheHeldOneOfTwo", "axes", {"axis"}, {"axis"}},
+        CMorphCase{"NothingToDetach", "apple", kHeld, {}},
+        // CP932: a suffix never starts inside a double-byte character.
+        CMorphCase{"TrailByteIsNoSuffix", "ab\x83s", {"ab\x83", "ab"}, {}},
+        CMorphCase{"SuffixAfterDoubleByte", "\x83\x73s", {"\x83\x73"}, {"\x83\x73"}},
+        CMorphCase{"TrailByteQuoteIsNoPossessive", "x\x81\x81\x66s", {"x\x81\x81", "x\x81\x81\x66"}, {"x\x81\x81\x66"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MorphologyOrder, StopsAtTheFirstHeldRuleOfEachPart)
+{
+    const CEnglishMorphology rulesOnly;
+    std::vector<std::string> asked;
+    const Forms forms = rulesOnly.BaseForms("boxes", [&](const std::string& candidate) {
+        asked.push_back(candidate);
+        return candidate == "box";
+    });
+    EXPECT_EQ(forms, Forms{"box"});
+    // Noun: -s gives "boxe", -xes gives "box" and ends the nouns; the verb's
+    // rules give the same two again and are not asked twice.
+    EXPECT_EQ(asked, (std::vector<std::string>{"boxe", "box"}));
+}
+
+using MorphologyFilesTest = CTempDirTest;
+
+TEST_F(MorphologyFilesTest, ReadsListsAndSkipsMultiWordEntries)
+{
+    WriteFile("noun.exc", "children child\r\nattorneys_general attorney_general\nbases-on-balls base_on_balls\n"
+                          "   \nlonely\nfeet foot\n");
+    WriteFile("verb.exc", std::string(600, 'a') + " a\nwent go");  // a long line, and no final line end
+    const CEnglishMorphology morphology(m_dir.string());
+    EXPECT_EQ(morphology.ExceptionCount(), 4u);  // children, feet, the long one, went
+    const auto held = [](const std::string&) { return true; };
+    EXPECT_EQ(morphology.BaseForms("children", held), Forms{"child"});
+    EXPECT_EQ(morphology.BaseForms("feet", held), Forms{"foot"});
+    EXPECT_EQ(morphology.BaseForms("went", held), Forms{"go"});
+    EXPECT_EQ(morphology.BaseForms(std::string(600, 'a'), held).front(), "a");
+}
+
+TEST_F(MorphologyFilesTest, MissingFolderGivesTheRulesAlone)
+{
+    const CEnglishMorphology morphology(Path("absent"));
+    EXPECT_EQ(morphology.ExceptionCount(), 0u);
+    EXPECT_EQ(morphology.BaseForms("grants", [](const std::string& c) { return c == "grant"; }), Forms{"grant"});
+}
+
+TEST_F(MorphologyFilesTest, DefaultFolderFollowsWnSearchDir)
+{
+    ::setenv("WNSEARCHDIR", m_dir.c_str(), 1);
+    EXPECT_EQ(CEnglishMorphology::DefaultFolder(), m_dir.string());
+    ::unsetenv("WNSEARCHDIR");
+    EXPECT_EQ(CEnglishMorphology::DefaultFolder(), "/usr/share/wordnet");
+}
+
+}  // namespace

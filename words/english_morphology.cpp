@@ -1,0 +1,215 @@
+#include "words/english_morphology.h"
+
+#include <cstdlib>
+#include <optional>
+#include <span>
+
+#include "base/file_handle.h"
+#include "base/text_reader.h"
+#include "words/char_class.h"
+
+namespace {
+
+// The folder the Debian package wordnet-base installs its data in.
+constexpr char kWordNetFolder[] = "/usr/share/wordnet";
+
+struct CSuffixRule {
+    std::string_view suffix;
+    std::string_view ending;
+};
+
+// WordNet's detachment rules, tried in this order; the first whose result is
+// kept ends the part of speech.
+constexpr CSuffixRule kNounRules[] = {
+    {"s", ""}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"},
+};
+constexpr CSuffixRule kVerbRules[] = {
+    {"s", ""}, {"ies", "y"}, {"es", "e"}, {"es", ""}, {"ed", "e"}, {"ed", ""}, {"ing", "e"}, {"ing", ""},
+};
+constexpr CSuffixRule kAdjectiveRules[] = {
+    {"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"},
+};
+
+// The file name of each part's exception list, in the order of EPart.
+constexpr const char* kExceptionFiles[] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
+
+// True when `word` ends with `suffix` and the suffix begins a character of its
+// own (its first byte is not the second byte of a double-byte character).
+bool EndsWithCharacters(std::string_view word, std::string_view suffix)
+{
+    if (word.size() < suffix.size() || !word.ends_with(suffix))
+        return false;
+    return !IsTrailByteAt(word, static_cast<int>(word.size() - suffix.size()));
+}
+
+// Possessive endings: ASCII and the CP932 right single quotation mark (0x8166).
+struct CPossessive {
+    std::string_view ending;
+    std::size_t cut;  // bytes taken off the end
+};
+constexpr CPossessive kPossessives[] = {
+    {"'s", 2}, {"s'", 1}, {"\x81\x66s", 3}, {"s\x81\x66", 2},
+};
+
+std::optional<std::string> PossessiveStem(const std::string& word)
+{
+    for (const CPossessive& p : kPossessives) {
+        if (word.size() > p.ending.size() && EndsWithCharacters(word, p.ending))
+            return word.substr(0, word.size() - p.cut);
+    }
+    return std::nullopt;
+}
+
+// One line of an exception list: the inflected form, then its base forms,
+// separated by blanks. Multi-word entries (joined by '_') never match a single
+// word and are skipped.
+void SplitFields(std::string_view line, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
+        if (j > i)
+            fields.emplace_back(line.substr(i, j - i));
+        i = j;
+    }
+}
+
+}  // namespace
+
+CEnglishMorphology::CEnglishMorphology(const std::string& folder)
+{
+    for (int part = 0; part < partCount; ++part)
+        ReadExceptions(static_cast<EPart>(part), folder + "/" + kExceptionFiles[part]);
+}
+
+std::string CEnglishMorphology::DefaultFolder()
+{
+    const char* dir = std::getenv("WNSEARCHDIR");
+    return (dir && *dir) ? dir : kWordNetFolder;
+}
+
+const CEnglishMorphology& CEnglishMorphology::Default()
+{
+    static const CEnglishMorphology morphology(DefaultFolder());
+    return morphology;
+}
+
+void CEnglishMorphology::ReadExceptions(EPart part, const std::string& path)
+{
+    CFileHandle file = OpenRegularFile(path);
+    if (!file.IsOpen())
+        return;
+    CTextReader reader(file.Get(), path);
+    std::string line;
+    std::vector<std::string> fields;
+    char buffer[512];
+    for (bool more = true; more;) {
+        const std::size_t n = reader.ReadLine(buffer, sizeof buffer);
+        more = n > 0;
+        line.append(buffer, n);
+        if (more && line.back() != '\n')
+            continue;  // a line longer than the buffer goes on
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        SplitFields(line, fields);
+        line.clear();
+        if (fields.size() < 2 || fields[0].find('_') != std::string::npos)
+            continue;
+        std::vector<std::string> bases;
+        for (std::size_t k = 1; k < fields.size(); ++k) {
+            if (fields[k].find('_') == std::string::npos)
+                bases.push_back(std::move(fields[k]));
+        }
+        if (!bases.empty())
+            m_exceptions[part].try_emplace(std::move(fields[0]), std::move(bases));
+    }
+}
+
+std::size_t CEnglishMorphology::ExceptionCount() const
+{
+    std::size_t n = 0;
+    for (const auto& list : m_exceptions)
+        n += list.size();
+    return n;
+}
+
+void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
+                                   const std::function<bool(const std::string&)>& tryForm) const
+{
+    // An exception entry replaces the rules for its part of speech.
+    if (const auto it = m_exceptions[part].find(word); it != m_exceptions[part].end()) {
+        for (const std::string& base : it->second)
+            tryForm(base);
+        return;
+    }
+
+    std::span<const CSuffixRule> rules;
+    std::string body = word;
+    std::string_view tail;
+    switch (part) {
+    case noun:
+        // "boxesful" is looked for as "boxful".
+        if (EndsWithCharacters(word, "ful")) {
+            body.resize(word.size() - 3);
+            tail = "ful";
+        } else if (EndsWithCharacters(word, "ss") || word.size() <= 2) {
+            return;
+        }
+        rules = kNounRules;
+        break;
+    case verb:
+        rules = kVerbRules;
+        break;
+    case adjective:
+        rules = kAdjectiveRules;
+        break;
+    default:  // adverbs come from their exception list only
+        return;
+    }
+
+    for (const CSuffixRule& rule : rules) {
+        if (!EndsWithCharacters(body, rule.suffix))
+            continue;
+        std::string form = body.substr(0, body.size() - rule.suffix.size());
+        form += rule.ending;
+        if (form == body)
+            continue;
+        form += tail;
+        if (tryForm(form))
+            return;
+    }
+}
+
+std::vector<std::string> CEnglishMorphology::BaseForms(std::string_view inflected, const KeepCandidate& keep) const
+{
+    const std::string word(inflected);
+    std::vector<std::string> kept;
+    std::unordered_map<std::string, bool> asked;
+    const auto tryForm = [&](const std::string& form) {
+        if (form.empty() || form == word)
+            return false;
+        const auto [it, fresh] = asked.try_emplace(form, false);
+        if (fresh) {
+            it->second = keep(form);
+            if (it->second)
+                kept.push_back(form);
+        }
+        return it->second;
+    };
+
+    std::string stem = word;
+    if (std::optional<std::string> possessor = PossessiveStem(word)) {
+        // "work's" is "work" when the index has it, otherwise its base forms.
+        if (tryForm(*possessor))
+            return kept;
+        stem = std::move(*possessor);
+    }
+    for (int part = 0; part < partCount; ++part)
+        MorphWord(stem, static_cast<EPart>(part), tryForm);
+    return kept;
+}
