@@ -1,19 +1,22 @@
 #include "app/profile.h"
 
 #include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "base/save_file.h"
 #include "words/char_class.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -53,138 +56,363 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-enum class LineKind { other, section, key };
+// The UTF-8 byte-order mark that many editors put first: the reader skips it
+// and a write keeps it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// One line of an INI file, as offsets into the file's content.
-struct IniLine {
-    std::size_t start = 0;       // first byte of the line
-    std::size_t contentEnd = 0;  // before the line end (CR LF, LF)
-    std::size_t end = 0;         // after the line end
-    bool hasLf = false;          // false only for a last line without a line end
-    LineKind kind = LineKind::other;
-    std::string_view name;   // section or key name, trimmed
-    std::string_view value;  // key value, trimmed, quotes removed
+// Files are read block by block, never whole.
+constexpr std::size_t kReadBlock = 16384;
+
+// One line of an INI file, as offsets into the file.
+struct CIniLine {
+    std::uint64_t start = 0;       // first byte of the line
+    std::uint64_t contentEnd = 0;  // before the line end (CR LF, LF)
+    std::uint64_t end = 0;         // after the line end
+    bool hasLf = false;            // false only for a last line without a line end
 };
 
-IniLine ClassifyLine(std::string_view content, std::size_t start, std::size_t contentEnd, std::size_t end)
-{
-    IniLine line{start, contentEnd, end, content[end - 1] == '\n', LineKind::other, {}, {}};
-    const std::string_view text = Trim(content.substr(start, contentEnd - start));
-    if (text.empty() || text.front() == ';')
-        return line;
-    if (text.front() == '[') {
-        // A '[' line without ']' is neither a section nor a key.
-        const std::size_t close = text.find(']');
-        if (close != std::string_view::npos) {
-            line.kind = LineKind::section;
-            line.name = Trim(text.substr(1, close - 1));
+// A section or key name as the reader compares it, blanks around it dropped.
+// It keeps at most as many bytes as the name it is compared with: a longer
+// name cannot match, however long its line.
+class CNameMatcher {
+public:
+    explicit CNameMatcher(std::string_view target) : m_target(target) { m_name.reserve(target.size()); }
+
+    void Reset()
+    {
+        m_name.clear();
+        m_nTrimmed = 0;
+        m_bTooLong = false;
+    }
+    void Add(unsigned char c)
+    {
+        const bool blank = IsBlank(c);
+        if (m_bTooLong || (blank && m_name.empty()))
+            return;
+        if (m_name.size() == m_target.size()) {
+            m_bTooLong = !blank;  // blanks may still turn out to be trailing ones
+            return;
         }
-        return line;
+        m_name.push_back(static_cast<char>(c));
+        if (!blank)
+            m_nTrimmed = m_name.size();
     }
-    const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos)
-        return line;
-    line.name = Trim(text.substr(0, eq));
-    if (line.name.empty())
-        return line;
-    line.kind = LineKind::key;
-    std::string_view value = Trim(text.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    line.value = value;
-    return line;
-}
+    bool Empty() const { return m_nTrimmed == 0 && !m_bTooLong; }
+    bool Matches() const { return !m_bTooLong && NamesEqual(std::string_view(m_name).substr(0, m_nTrimmed), m_target); }
 
-std::vector<IniLine> ParseIni(std::string_view content)
-{
-    std::vector<IniLine> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        const std::size_t lf = content.find('\n', pos);
-        const std::size_t end = (lf == std::string_view::npos) ? content.size() : lf + 1;
-        std::size_t contentEnd = (lf == std::string_view::npos) ? content.size() : lf;
-        if (contentEnd > pos && content[contentEnd - 1] == '\r')
-            --contentEnd;
-        lines.push_back(ClassifyLine(content, pos, contentEnd, end));
-        pos = end;
-    }
-    return lines;
-}
-
-// Where a section and a key stand in a parsed file. Only the first section of a
-// name counts, and only the first key of a name within it.
-struct IniPlace {
-    std::optional<std::size_t> section;  // index of the section line
-    std::optional<std::size_t> key;      // index of the key line
-    std::optional<std::size_t> lastKey;  // index of the section's last key line
+private:
+    std::string_view m_target;
+    std::string m_name;
+    std::size_t m_nTrimmed = 0;  // the name without its trailing blanks
+    bool m_bTooLong = false;
 };
 
-IniPlace FindPlace(const std::vector<IniLine>& lines, std::string_view section, std::string_view key)
-{
-    IniPlace place;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const IniLine& line = lines[i];
-        if (!place.section) {
-            if (line.kind == LineKind::section && NamesEqual(line.name, section))
-                place.section = i;
-            continue;
+// A key's value as the reader returns it: blanks around it dropped, one pair
+// of matching quotes removed, cut to kMaxProfileValue bytes. Whatever the
+// line's length, it keeps the first bytes, the trimmed length and the last
+// byte that is not a blank.
+class CValueCollector {
+public:
+    void Reset()
+    {
+        m_head.clear();
+        m_nLength = 0;
+        m_nTrimmed = 0;
+        m_last = 0;
+    }
+    void Add(unsigned char c)
+    {
+        const bool blank = IsBlank(c);
+        if (blank && m_nLength == 0)
+            return;
+        ++m_nLength;
+        if (!blank) {
+            m_nTrimmed = m_nLength;
+            m_last = c;
         }
-        if (line.kind == LineKind::section)
-            break;
-        if (line.kind == LineKind::key) {
-            place.lastKey = i;
-            if (!place.key && NamesEqual(line.name, key))
-                place.key = i;
+        if (m_head.size() < kMaxProfileValue + 1)  // room for an opening quote
+            m_head.push_back(static_cast<char>(c));
+    }
+    std::string Value() const
+    {
+        std::size_t from = 0;
+        std::uint64_t length = m_nTrimmed;
+        const char first = m_head.empty() ? '\0' : m_head.front();
+        if (length >= 2 && (first == '"' || first == '\'') && m_last == static_cast<unsigned char>(first)) {
+            from = 1;
+            length -= 2;
+        }
+        return m_head.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxProfileValue)));
+    }
+
+private:
+    std::string m_head;
+    std::uint64_t m_nLength = 0;   // bytes after the leading blanks
+    std::uint64_t m_nTrimmed = 0;  // the same without the trailing blanks
+    unsigned char m_last = 0;      // the last byte that is not a blank
+};
+
+// Where a section and a key stand in an INI file.
+struct CIniPlace {
+    std::optional<CIniLine> section;   // the first section of the name
+    std::optional<CIniLine> key;       // the first key of the name within it
+    std::optional<CIniLine> lastKey;   // that section's last key line
+    std::optional<CIniLine> lastLine;  // the file's last line (known when no section matched)
+    std::string value;                 // the key's value
+    bool crlf = false;                 // the first line ends with CR LF
+    std::uint64_t size = 0;            // bytes scanned (the whole file when no section matched)
+};
+
+// Finds the place in one pass over the file's bytes, given in blocks of any
+// size, keeping nothing per line. Only the first section of a name counts, and
+// only the first key of a name within it; a '[' line without ']' is neither a
+// section nor a key. A CR right before the LF (or at the end of the file)
+// belongs to the line end; any other CR is part of the line.
+class CIniScanner {
+public:
+    CIniScanner(std::string_view section, std::string_view key) : m_sectionName(section), m_keyName(key) {}
+
+    // False once the rest of the file cannot change the place.
+    bool Feed(std::string_view bytes)
+    {
+        if (!m_bMarkChecked) {
+            while (!bytes.empty() && m_nMarkBytes < kByteOrderMark.size() && bytes.front() == kByteOrderMark[m_nMarkBytes]) {
+                ++m_nMarkBytes;
+                bytes.remove_prefix(1);
+            }
+            if (m_nMarkBytes == kByteOrderMark.size()) {
+                m_bMarkChecked = true;
+                m_nPos = m_nLineStart = m_nBodyStart = m_nMarkBytes;
+            } else if (!bytes.empty()) {
+                m_bMarkChecked = true;  // not the mark: what matched of it is text
+                FeedBody(kByteOrderMark.substr(0, m_nMarkBytes));
+            }
+        }
+        return FeedBody(bytes);
+    }
+
+    void Finish()
+    {
+        if (!m_bMarkChecked) {
+            m_bMarkChecked = true;
+            if (m_nMarkBytes < kByteOrderMark.size())
+                FeedBody(kByteOrderMark.substr(0, m_nMarkBytes));
+        }
+        if (!m_bDone && m_nPos > m_nLineStart) {
+            const bool cr = m_lastByte == '\r';
+            EndLine(m_nPos - (cr ? 1 : 0), m_nPos, false);
+        }
+        if (!m_bDone)
+            m_place.size = m_nPos;
+    }
+
+    const CIniPlace& Place() const { return m_place; }
+
+private:
+    enum class State { lead, sectionName, keyName, value, skip };
+    enum class Phase { before, inSection };
+    enum class LineKind { other, section, key };
+
+    bool FeedBody(std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p < end && !m_bDone) {
+            if (m_state == State::lead && m_nPos == m_nLineStart)
+                p = SkipEmptyLines(p, end);
+            if (p == end)
+                break;
+            if (m_state == State::skip) {
+                // Nothing in the rest of the line matters but its end.
+                const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                const char* stop = lf ? lf : end;
+                if (stop > p) {
+                    m_lastByte = static_cast<unsigned char>(stop[-1]);
+                    m_nPos += static_cast<std::uint64_t>(stop - p);
+                    p = stop;
+                }
+                if (!lf)
+                    break;
+            }
+            const auto c = static_cast<unsigned char>(*p++);
+            if (c == '\n') {
+                const bool cr = m_nPos > m_nLineStart && m_lastByte == '\r';
+                EndLine(m_nPos - (cr ? 1 : 0), m_nPos + 1, true);
+            } else {
+                if (m_bCrHeld)
+                    Content('\r');  // not the line end after all
+                m_bCrHeld = c == '\r' && m_state != State::skip;
+                if (!m_bCrHeld)
+                    Content(c);
+            }
+            m_lastByte = c;
+            ++m_nPos;
+        }
+        return !m_bDone;
+    }
+
+    // Steps over a run of empty lines (LF or CR LF) at once: they change
+    // nothing but the last line.
+    const char* SkipEmptyLines(const char* p, const char* end)
+    {
+        const char* q = p;
+        const char* lastStart = nullptr;
+        while (q < end) {
+            if (*q == '\n') {
+                lastStart = q;
+                ++q;
+            } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+                lastStart = q;
+                q += 2;
+            } else {
+                break;
+            }
+        }
+        if (q == p)
+            return p;
+        if (m_nLineStart == m_nBodyStart)
+            m_place.crlf = *p == '\r';
+        const std::uint64_t start = m_nPos + static_cast<std::uint64_t>(lastStart - p);
+        m_nPos += static_cast<std::uint64_t>(q - p);
+        m_place.lastLine = CIniLine{start, start, m_nPos, true};
+        m_nLineStart = m_nPos;
+        m_lastByte = '\n';
+        return q;
+    }
+
+    void Content(unsigned char c)
+    {
+        switch (m_state) {
+        case State::lead:
+            if (IsBlank(c))
+                return;
+            if (c == ';') {
+                m_state = State::skip;
+            } else if (c == '[') {
+                m_state = State::sectionName;
+                m_sectionName.Reset();
+            } else if (m_phase == Phase::inSection) {
+                m_state = State::keyName;
+                m_keyName.Reset();
+                m_keyName.Add(c);
+            } else {
+                m_state = State::skip;  // keys before the section do not count
+            }
+            return;
+        case State::sectionName:
+            if (c == ']') {
+                m_kind = LineKind::section;
+                m_bNameMatches = m_phase == Phase::before && m_sectionName.Matches();
+                m_state = State::skip;
+            } else if (m_phase == Phase::before) {
+                m_sectionName.Add(c);
+            }
+            return;
+        case State::keyName:
+            if (c != '=') {
+                m_keyName.Add(c);
+                return;
+            }
+            m_state = State::skip;
+            if (m_keyName.Empty())
+                return;
+            m_kind = LineKind::key;
+            m_bNameMatches = m_keyName.Matches();
+            if (m_bNameMatches) {
+                m_state = State::value;
+                m_value.Reset();
+            }
+            return;
+        case State::value:
+            m_value.Add(c);
+            return;
+        case State::skip:
+            return;
         }
     }
-    return place;
-}
 
-enum class ReadResult { ok, absent, failed };
-
-// Reads a whole file. A missing file (or a missing folder on its path) is
-// `absent`; anything else that stops the read, a folder in the file's place
-// included, is `failed`.
-ReadResult ReadWholeFile(const std::string& path, std::string& content)
-{
-    content.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::absent : ReadResult::failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::failed;
+    void EndLine(std::uint64_t contentEnd, std::uint64_t end, bool hasLf)
+    {
+        const CIniLine line{m_nLineStart, contentEnd, end, hasLf};
+        if (line.start == m_nBodyStart)
+            m_place.crlf = hasLf && contentEnd + 2 == end;
+        m_place.lastLine = line;
+        if (m_kind == LineKind::section) {
+            if (m_phase == Phase::inSection) {
+                m_bDone = true;
+            } else if (m_bNameMatches) {
+                m_place.section = line;
+                m_phase = Phase::inSection;
+            }
+        } else if (m_kind == LineKind::key) {
+            m_place.lastKey = line;
+            if (m_bNameMatches) {
+                m_place.key = line;
+                m_place.value = m_value.Value();
+                m_bDone = true;
+            }
+        }
+        if (m_bDone)
+            m_place.size = end;
+        m_nLineStart = end;
+        m_state = State::lead;
+        m_kind = LineKind::other;
+        m_bNameMatches = false;
+        m_bCrHeld = false;
     }
-    char buffer[8192];
+
+    CNameMatcher m_sectionName;
+    CNameMatcher m_keyName;
+    CValueCollector m_value;
+    CIniPlace m_place;
+    State m_state = State::lead;
+    Phase m_phase = Phase::before;
+    LineKind m_kind = LineKind::other;
+    bool m_bNameMatches = false;
+    bool m_bCrHeld = false;  // a CR that ends the line if an LF follows
+    bool m_bDone = false;
+    bool m_bMarkChecked = false;
+    std::size_t m_nMarkBytes = 0;
+    std::uint64_t m_nBodyStart = 0;  // after the byte-order mark
+    std::uint64_t m_nLineStart = 0;
+    std::uint64_t m_nPos = 0;
+    unsigned char m_lastByte = 0;
+};
+
+// Reads the file from its start into the scanner until it knows the place.
+// False when the file cannot be read.
+bool Scan(int fd, CIniScanner& scanner)
+{
+    char buffer[kReadBlock];
+    std::uint64_t offset = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
-            content.clear();
-            return ReadResult::failed;
+            return false;
         }
-        content.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) {
+            scanner.Finish();
+            return true;
+        }
+        offset += static_cast<std::uint64_t>(n);
+        if (!scanner.Feed(std::string_view(buffer, static_cast<std::size_t>(n))))
+            return true;
     }
-    ::close(fd);
-    return ReadResult::ok;
 }
 
 std::optional<std::string> FindValue(const std::string& path, std::string_view section, std::string_view key)
 {
-    std::string content;
-    if (ReadWholeFile(path, content) != ReadResult::ok)
+    const CFileHandle fd = OpenRegularFile(path);
+    if (!fd.IsOpen())
         return std::nullopt;
-    const std::vector<IniLine> lines = ParseIni(content);
-    const IniPlace place = FindPlace(lines, Trim(section), Trim(key));
-    if (!place.key)
+    section = Trim(section);
+    key = Trim(key);
+    CIniScanner scanner(section, key);
+    if (!Scan(fd.Get(), scanner) || !scanner.Place().key)
         return std::nullopt;
-    const std::string_view value = lines[*place.key].value;
-    return std::string(value.substr(0, kMaxProfileValue));
+    return scanner.Place().value;
 }
 
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -207,43 +435,82 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 // What ends a last line that has no LF before something is added after it.
 // A CR there already reads as the start of its line end, so only the LF is
 // missing; a whole line end after it would make the CR part of the value.
-std::string_view LineEndFor(const IniLine& line, std::string_view eol)
+std::string_view LineEndFor(const CIniLine& line, std::string_view eol)
 {
     return line.contentEnd < line.end ? std::string_view("\n") : eol;
 }
 
-std::string EditIni(std::string_view content, std::string_view section, std::string_view key, std::string_view value)
+// A write changes one run of the file's bytes: [from, to) becomes `insert`.
+struct CIniEdit {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::string insert;
+};
+
+CIniEdit PlanEdit(const CIniPlace& place, std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::vector<IniLine> lines = ParseIni(content);
-    const bool crlf = !lines.empty() && lines.front().hasLf && lines.front().contentEnd + 2 == lines.front().end;
-    const std::string_view eol = crlf ? "\r\n" : "\n";
+    const std::string_view eol = place.crlf ? "\r\n" : "\n";
     std::string keyLine;
     keyLine.append(key).append("=").append(value);
 
-    const IniPlace place = FindPlace(lines, section, key);
-    std::string result;
-    if (place.key) {
-        const IniLine& line = lines[*place.key];
-        result.append(content.substr(0, line.start)).append(keyLine).append(content.substr(line.contentEnd));
-        return result;
-    }
+    if (place.key)
+        return {place.key->start, place.key->contentEnd, std::move(keyLine)};
+    CIniEdit edit;
     if (place.section) {
-        const IniLine& after = lines[place.lastKey.value_or(*place.section)];
-        result.append(content.substr(0, after.end));
+        const CIniLine& after = place.lastKey.value_or(*place.section);
+        edit.from = edit.to = after.end;
         if (!after.hasLf)
-            result.append(LineEndFor(after, eol));
-        result.append(keyLine).append(eol).append(content.substr(after.end));
-        return result;
+            edit.insert.append(LineEndFor(after, eol));
+        edit.insert.append(keyLine).append(eol);
+        return edit;
     }
-    result.append(content);
-    if (!lines.empty()) {
-        if (!lines.back().hasLf)
-            result.append(LineEndFor(lines.back(), eol));
-        if (lines.back().contentEnd > lines.back().start)
-            result.append(eol);  // a blank line before the new section
+    edit.from = edit.to = place.size;
+    if (place.lastLine) {
+        if (!place.lastLine->hasLf)
+            edit.insert.append(LineEndFor(*place.lastLine, eol));
+        if (place.lastLine->contentEnd > place.lastLine->start)
+            edit.insert.append(eol);  // a blank line before the new section
     }
-    result.append("[").append(section).append("]").append(eol).append(keyLine).append(eol);
-    return result;
+    edit.insert.append("[").append(section).append("]").append(eol).append(keyLine).append(eol);
+    return edit;
+}
+
+using CByteSink = std::function<void(std::string_view)>;
+
+// Bytes [from, to) of the file to the sink; with `to` unbounded, up to the
+// end of the file. False when the file cannot be read or ends too early.
+bool CopyRange(int fd, std::uint64_t from, std::uint64_t to, const CByteSink& sink)
+{
+    constexpr std::uint64_t kToTheEnd = UINT64_MAX;
+    char buffer[kReadBlock];
+    while (from < to) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, to - from));
+        const ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(from));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return to == kToTheEnd;
+        sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+        from += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// The old file's bytes (none when there is no old file) with the edit
+// applied; every other byte as it was.
+bool WriteEdited(const CFileHandle& old, const CIniEdit& edit, const CByteSink& sink)
+{
+    if (!old.IsOpen()) {
+        sink(edit.insert);
+        return true;
+    }
+    if (!CopyRange(old.Get(), 0, edit.from, sink))
+        return false;
+    sink(edit.insert);
+    return CopyRange(old.Get(), edit.to, UINT64_MAX, sink);
 }
 
 // Writes the new content beside the file and renames it into place, so that
@@ -257,11 +524,20 @@ bool WriteIni(std::string_view section, std::string_view key, std::string_view v
         return false;
     try {
         CSaveFile::RemoveStaleTemporaries(path);
-        std::string content;
-        if (ReadWholeFile(path, content) == ReadResult::failed)
+        // A missing file (or folder on its path) is created; anything else
+        // that cannot be read, a folder in the file's place included, stays.
+        const CFileHandle old = OpenRegularFile(path);
+        if (!old.IsOpen() && errno != ENOENT && errno != ENOTDIR)
             return false;
+        CIniScanner scanner(section, key);
+        if (!old.IsOpen())
+            scanner.Finish();
+        else if (!Scan(old.Get(), scanner))
+            return false;
+        const CIniEdit edit = PlanEdit(scanner.Place(), section, key, value);
         CSaveFile file(path);
-        file.Write(EditIni(content, section, key, value));
+        if (!WriteEdited(old, edit, [&file](std::string_view bytes) { file.Write(bytes); }))
+            return false;
         file.Commit();
         return true;
     } catch (const CFileException&) {

@@ -4,7 +4,9 @@
 #   1. zelmora-lookup vs grep -F -w -i, word by word (median times, ratio);
 #   2. an absent word (a full scan of the largest index file) vs cat of that file;
 #   3. peak memory of zelmora-lookup on the index and on a tenfold index;
-#   4. loading a 100 MB text into the document model vs wc -l, and its memory.
+#   4. loading a 100 MB text into the document model vs wc -l, and its memory;
+#   5. a lookup, a profile read and a profile write through a 50 MB profile of
+#      blank lines vs cat and cp of it, and their memory.
 # Usage: bench/lookup_bench.sh [RUNS]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,3 +96,29 @@ size_kb=$(( $(stat -c %s "$TEXT") / 1024 ))
 echo "== loading a 100 MB text ($(wc -l < "$TEXT") lines) into the document model"
 echo "load ${tl} us, wc -l ${tw} us, ratio $(ratio "$tl" "$tw") (target <= 5)"
 echo "peak memory ${mem} KiB for ${size_kb} KiB of text: $(ratio "$mem" "$size_kb") x (target <= 2)"
+
+echo
+PROFILE_DIR="$W/bigprofile/zelmora"
+PROFILE="$PROFILE_DIR/ZELMORA.INI"
+mkdir -p "$PROFILE_DIR"
+if [ "$(stat -c %s "$PROFILE" 2>/dev/null || echo 0)" -lt 52428800 ]; then
+    head -c 52428800 /dev/zero | tr '\0' '\n' > "$PROFILE"
+    printf '[Index]\nDir=%s/index1/\n' "$W" >> "$PROFILE"
+fi
+cp "$PROFILE" "$W/bigprofile/copy.ini"
+size_kb=$(( $(stat -c %s "$PROFILE") / 1024 ))
+tl=$(XDG_CONFIG_HOME="$W/bigprofile" median_us "$LOOKUP" --raw zebra)
+tr_=$(median_us "$B/bench/bench_profile" read "$PROFILE")
+tw=$(median_us "$B/bench/bench_profile" write "$W/bigprofile/copy.ini")
+tc=$(median_us cat "$PROFILE")
+tp=$(median_us cp "$PROFILE" "$W/bigprofile/cp.ini")
+ml=$(XDG_CONFIG_HOME="$W/bigprofile" peak_kb "$LOOKUP" --raw zebra)
+mr=$(peak_kb "$B/bench/bench_profile" read "$PROFILE")
+mw=$(peak_kb "$B/bench/bench_profile" write "$W/bigprofile/copy.ini")
+echo "== a 50 MB profile of blank lines with [Index] at its end (${size_kb} KiB)"
+printf '%-26s %10s %10s %8s %12s\n' what us peer_us ratio peak_KiB
+printf '%-26s %10s %10s %8s %12s\n' "zelmora-lookup zebra" "$tl" "$tc" "$(ratio "$tl" "$tc")" "$ml"
+printf '%-26s %10s %10s %8s %12s\n' "profile read (vs cat)" "$tr_" "$tc" "$(ratio "$tr_" "$tc")" "$mr"
+printf '%-26s %10s %10s %8s %12s\n' "profile write (vs cp)" "$tw" "$tp" "$(ratio "$tw" "$tp")" "$mw"
+echo "peak memory stays that of a small profile; it does not grow with the file"
+rm -f "$W/bigprofile/cp.ini"

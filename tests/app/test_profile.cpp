@@ -213,6 +213,96 @@ TEST_F(ProfileTest, LongValuesAreCutTo259Bytes)
     EXPECT_EQ(GetProfileString("Index", "Absent", value), value.substr(0, 259));
 }
 
+// Lines far longer than a read block cost no more than what is returned, and
+// their names and values read as on a short line.
+TEST_F(ProfileTest, LongLinesReadLikeShortOnes)
+{
+    const std::string blanks(200000, ' ');
+    const std::string letters(300000, 'v');
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string expected;  // value of [S] k; "-" when absent
+    };
+    const Case cases[] = {
+        {"BlanksBeforeTheEquals", "k" + blanks + "=1", "1"},
+        {"BlanksAroundTheValue", "k=" + blanks + "1" + blanks, "1"},
+        {"LongQuotedValue", "k=\"" + letters + "\"" + blanks, letters.substr(0, 259)},
+        {"QuotedValueOf258", "k=\"" + letters.substr(0, 258) + "\"", letters.substr(0, 258)},
+        {"QuotedValueOf259", "k='" + letters.substr(0, 259) + "'", letters.substr(0, 259)},
+        {"QuotedValueOf260", "k=\"" + letters.substr(0, 260) + "\"", letters.substr(0, 259)},
+        {"UnquotedValueOf260", "k=\"" + letters.substr(0, 259) + "'", "\"" + letters.substr(0, 258)},
+        {"LongKeyStartingWithTheName", "k" + letters + "=1", "-"},
+        {"BlanksInsideTheName", "k" + blanks + "x=1", "-"},
+        {"LongComment", ";" + letters + "=1", "-"},
+    };
+    for (const Case& c : cases) {
+        WriteProfile("[S" + blanks + "]" + letters + "\n" + c.line + "\n");
+        EXPECT_EQ(GetProfileString("S", "k", "-"), c.expected) << c.name;
+    }
+    // A long section name only matches when it is the same name.
+    WriteProfile("[" + letters + "]\nk=1\n[S]\nk=2\n");
+    EXPECT_EQ(GetProfileString("S", "k", "-"), "2");
+    EXPECT_EQ(GetProfileString(letters, "k", "-"), "1");
+    EXPECT_EQ(GetProfileString(letters.substr(1), "k", "-"), "-");
+}
+
+// Wherever the file's read blocks happen to split a line (between CR and LF,
+// inside a name, at the '=' or ']'), it reads and is edited the same. The
+// padding walks the lines across every power-of-two offset from 4 to 64 KiB.
+TEST_F(ProfileTest, BlockBoundariesChangeNothing)
+{
+    const fs::path path = m_root / "blocks.ini";
+    const std::string tail = "[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=x\ry\r\n[Next]\r\nk=1\r";
+    int checked = 0;
+    for (std::size_t boundary = 4096; boundary <= 65536; boundary *= 2) {
+        for (std::size_t pad = boundary - tail.size() - 2; pad <= boundary; ++pad) {
+            const std::string head = ";" + std::string(pad - 3, '-') + "\r\n";
+            WriteBytes(path, head + tail);
+            const std::string p = path.string();
+            ASSERT_EQ(GetPrivateProfileString("Index", "Dir", "-", p), "/d/") << pad;
+            ASSERT_EQ(GetPrivateProfileString("Index", "Last", "-", p), "x\ry") << pad;
+            ASSERT_EQ(GetPrivateProfileString("Next", "k", "-", p), "1") << pad;
+            ++checked;
+            if (pad != boundary - tail.size() / 2)
+                continue;  // a write syncs the disk: one per boundary
+            ASSERT_TRUE(WritePrivateProfileString("Index", "Last", "z", p));
+            ASSERT_TRUE(WritePrivateProfileString("Next", "n", "2", p));
+            ASSERT_EQ(ReadText(path), head + "[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=z\r\n[Next]\r\nk=1\r\nn=2\r\n") << pad;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// A UTF-8 byte-order mark before the first line is not part of it; anywhere
+// else, or cut short, its bytes are text.
+TEST_F(ProfileTest, ByteOrderMarkIsSkippedAtTheStartOnly)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* expected;  // value of [Index] Dir
+    };
+    const Case cases[] = {
+        {"MarkThenSection", bom + "[Index]\nDir=/d/\n", "/d/"},
+        {"MarkThenCrLf", bom + "[Index]\r\nDir=/d/\r\n", "/d/"},
+        {"MarkThenBlanks", bom + "  [Index]\nDir=/d/\n", "/d/"},
+        {"MarkOnly", bom, "-"},
+        {"TwoMarks", bom + bom + "[Index]\nDir=/d/\n", "-"},
+        {"CutMark", "\xEF\xBB[Index]\nDir=/d/\n", "-"},
+        {"MarkOnALaterLine", "\n" + bom + "[Index]\nDir=/d/\n", "-"},
+    };
+    for (const Case& c : cases) {
+        WriteProfile(c.content);
+        EXPECT_EQ(GetProfileString("Index", "Dir", "-"), c.expected) << c.name;
+        EXPECT_EQ(GetPrivateProfileString("Index", "Dir", "-", ProfileFile().string()), c.expected) << c.name;
+    }
+    // The key of a marked file's first line is found too.
+    WriteProfile(bom + "Dir=/no/\n[Option]\nLeftAuto=0\n");
+    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+}
+
 TEST_F(ProfileTest, IntegersAreTheLeadingDigits)
 {
     struct Case {
@@ -351,6 +441,11 @@ const EditCase kEditCases[] = {
     {"CrLfReplace", "[A]\r\nx=1\r\nk=1\r\n", "A", "x", "9", "[A]\r\nx=9\r\nk=1\r\n"},
     {"CrLfInsert", "[A]\r\nx=1\r\n[B]\r\n", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n[B]\r\n"},
     {"CrLfAppend", "[A]\r\nx=1\r\n", "N", "k", "v", "[A]\r\nx=1\r\n\r\n[N]\r\nk=v\r\n"},
+    // The first line's end is the file's, an empty first line too.
+    {"CrLfEmptyFirstLine", "\r\n\n[A]\n", "N", "k", "v", "\r\n\n[A]\n\r\n[N]\r\nk=v\r\n"},
+    {"LfEmptyFirstLine", "\n\r\n[A]\r\n", "N", "k", "v", "\n\r\n[A]\r\n\n[N]\nk=v\n"},
+    {"EmptyLinesLast", "[A]\nx=1\n\n\n", "N", "k", "v", "[A]\nx=1\n\n\n[N]\nk=v\n"},
+    {"EmptyLinesInSection", "[A]\n\n\nx=1\n\n\n[B]\n", "A", "k", "v", "[A]\n\n\nx=1\nk=v\n\n\n[B]\n"},
     // A last line that ends in a CR without its LF: the CR already reads as
     // its line end, so only the LF is added and x keeps the value 1.
     {"CrLfLastLineEndsInCrInsert", "[A]\r\nx=1\r", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n"},
@@ -360,6 +455,13 @@ const EditCase kEditCases[] = {
      "[A]\n; \x82\xa0\x83\x5c \t\nk=2\n[\x8e\xab]\nz=\x95\x5c\n"},
     {"ValueWithEqualsAndBracket", "[A]\n", "A", "k", "a=b]c", "[A]\nk=a=b]c\n"},
     {"TrimmedNames", "[A]\nk=1\n", " A ", "\tk ", "2", "[A]\nk=2\n"},
+    // A byte-order mark stays first, and the section after it is found.
+    {"MarkReplace", "\xEF\xBB\xBF[Index]\nDir=/old/\n", "Index", "Dir", "/d/", "\xEF\xBB\xBF[Index]\nDir=/d/\n"},
+    {"MarkInsert", "\xEF\xBB\xBF[Index]\r\nX=1\r\n", "Index", "Dir", "/d/",
+     "\xEF\xBB\xBF[Index]\r\nX=1\r\nDir=/d/\r\n"},
+    {"MarkAppend", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "N", "k", "v", "\xEF\xBB\xBF[A]\r\nx=1\r\n\r\n[N]\r\nk=v\r\n"},
+    {"MarkOnly", "\xEF\xBB\xBF", "N", "k", "v", "\xEF\xBB\xBF[N]\nk=v\n"},
+    {"MarkKeyInFirstLine", "\xEF\xBB\xBFk=1\n[A]\n", "A", "k", "v", "\xEF\xBB\xBFk=1\n[A]\nk=v\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, ProfileEditTest, ::testing::ValuesIn(kEditCases),
