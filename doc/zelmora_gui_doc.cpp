@@ -1,6 +1,10 @@
 #include "doc/zelmora_gui_doc.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include "dialogs/user_feedback.h"
 
 #include <algorithm>
 
@@ -37,4 +41,28 @@ void CZelmoraGuiDoc::PumpOneMessage()
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_pumpTimer.restart();
+}
+
+void CZelmoraGuiDoc::ShowWrongVersionMessage()
+{
+    ShowMessageBox(QString::fromUtf8("このバージョンのインデックスファイルには対応しておりません。m(__)m\n"
+                                     "対応したIDXGEN.EXEを入手の上、インデックスを作り直してください。"),
+                   EMessageIcon::exclamation);
+}
+
+bool CZelmoraGuiDoc::OpenTextFile()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString::fromUtf8("開く"));
+    if (path.isEmpty())
+        return true;
+    return LoadTextFile(QFile::encodeName(path).toStdString());
+}
+
+void CZelmoraGuiDoc::RunClipboardTransfer()
+{
+}
+
+void CZelmoraGuiDoc::RunTranslationAid(QWidget* pView)
+{
+    (void)pView;
 }

@@ -35,6 +35,15 @@ public:
     void PumpOneMessage() override;
     void SetPumpInterval(qint64 ms) { m_nPumpIntervalMs = ms; }
 
+    // The phrase lookup's message for an index of another version.
+    void ShowWrongVersionMessage() override;
+
+    // The Open command's file dialog and load; false when nothing was loaded.
+    bool OpenTextFile();
+    // The clipboard transfer and translation-aid dialogs.
+    void RunClipboardTransfer();
+    void RunTranslationAid(QWidget* pView);
+
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
     const std::string& GetPathName() const { return m_strPathName; }

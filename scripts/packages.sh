@@ -27,7 +27,7 @@ zelmora_ensure_packages() {
 }
 
 # What building and testing need.
-ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic"
+ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic poppler-utils"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"

@@ -1,21 +1,17 @@
 #include "views/zel_disp_view.h"
 
-CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent) : QAbstractScrollArea(pParent), m_pDoc(pDoc)
+#include "app/resource.h"
+
+CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
+    : CLinePane(pDoc, EShownList::result, true, pParent)
 {
-    m_pDoc->AddView(this);
+    setObjectName(QStringLiteral("resultPane"));
+    setAccessibleName(QString::fromUtf8("検索結果"));
 }
 
-CZelDispView::~CZelDispView()
+std::optional<bool> CZelDispView::OnUpdateCommand(int nID) const
 {
-    m_pDoc->RemoveView(this);
-}
-
-void CZelDispView::OnInitialUpdate()
-{
-    OnUpdate();
-}
-
-void CZelDispView::OnUpdate()
-{
-    viewport()->update();
+    if (nID == ID_TEXT_OUTPUT)
+        return false;
+    return CLinePane::OnUpdateCommand(nID);
 }

@@ -1,26 +1,14 @@
 #pragma once
-// The result pane: the dictionary lines the lookups found.
-// (Placeholder until the shared pane lands: it attaches to the document and
-// answers no command.)
+// The result pane: the dictionary lines the lookups found, each painted
+// without its CR LF. Double-clicks do nothing here.
 
-#include <QAbstractScrollArea>
+#include "views/line_pane.h"
 
-#include "app/cmd_target.h"
-#include "doc/zelmora_gui_doc.h"
-
-class CZelDispView : public QAbstractScrollArea, public CCmdTarget, public IDocView {
+class CZelDispView : public CLinePane {
     Q_OBJECT
 
 public:
     explicit CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent = nullptr);
-    ~CZelDispView() override;
 
-    CZelmoraGuiDoc* GetDocument() const { return m_pDoc; }
-
-    // Called once by the frame after the pane was created and attached.
-    virtual void OnInitialUpdate();
-    void OnUpdate() override;
-
-private:
-    CZelmoraGuiDoc* m_pDoc;
+    std::optional<bool> OnUpdateCommand(int nID) const override;
 };

@@ -1,0 +1,76 @@
+#include "dialogs/user_feedback.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+
+#include <unistd.h>
+
+#include "app/profile.h"
+
+namespace {
+
+IUserFeedback* g_pFeedback = nullptr;
+
+QMessageBox::Icon ToQtIcon(EMessageIcon icon)
+{
+    switch (icon) {
+    case EMessageIcon::none: return QMessageBox::NoIcon;
+    case EMessageIcon::information: return QMessageBox::Information;
+    case EMessageIcon::exclamation:
+    case EMessageIcon::warning: return QMessageBox::Warning;
+    case EMessageIcon::stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// True when the file, or the folder it would be created in, refuses writing.
+bool IsWriteProtected(const std::string& path)
+{
+    if (::access(path.c_str(), F_OK) == 0)
+        return ::access(path.c_str(), W_OK) != 0;
+    const std::string folder = ProfileDirectory();
+    return ::access(folder.c_str(), F_OK) == 0 && ::access(folder.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+void MessageBeep()
+{
+    if (g_pFeedback)
+        g_pFeedback->Beep();
+    else
+        QApplication::beep();
+}
+
+void ShowMessageBox(const QString& text, EMessageIcon icon)
+{
+    if (g_pFeedback) {
+        g_pFeedback->ShowMessage(text, icon);
+        return;
+    }
+    QMessageBox box(ToQtIcon(icon), QStringLiteral("Zelmora"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+IUserFeedback* SetUserFeedback(IUserFeedback* pFeedback)
+{
+    IUserFeedback* previous = g_pFeedback;
+    g_pFeedback = pFeedback;
+    return previous;
+}
+
+QString ProfileWriteErrorText()
+{
+    const std::string path = ProfilePath();
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString text = IsWriteProtected(path)
+                             ? QString::fromUtf8("他のマシンがオープンしたか又は書き込み禁止のため、%1 へ書き込むことができません。")
+                             : QString::fromUtf8("%1 へ書き込み中に予期しないエラーが発生しました。");
+    return text.arg(name);
+}
+
+void ShowProfileWriteError()
+{
+    ShowMessageBox(ProfileWriteErrorText(), EMessageIcon::warning);
+}

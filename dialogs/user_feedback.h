@@ -1,0 +1,33 @@
+#pragma once
+// Beeps and message boxes go through one replaceable hook, so a test can
+// observe them without a sound card or a modal box.
+
+#include <QString>
+
+enum class EMessageIcon {
+    none,
+    information,
+    exclamation,  // the "!" of a user message
+    warning,      // the framework's messages, whose icon is not stated
+    stop,
+};
+
+class IUserFeedback {
+public:
+    virtual ~IUserFeedback() = default;
+    virtual void Beep() = 0;
+    // A message box captioned with the application's title and an OK button.
+    virtual void ShowMessage(const QString& text, EMessageIcon icon) = 0;
+};
+
+// The default beep (QApplication::beep).
+void MessageBeep();
+void ShowMessageBox(const QString& text, EMessageIcon icon);
+
+// Installs `pFeedback` (nullptr: the real beep and box); returns the previous one.
+IUserFeedback* SetUserFeedback(IUserFeedback* pFeedback);
+
+// The string table's message for a profile that could not be written,
+// naming the profile file: locked or read-only, or another write error.
+QString ProfileWriteErrorText();
+void ShowProfileWriteError();

@@ -1,0 +1,186 @@
+#pragma once
+// The panes on a real document, in a temporary profile, with the dialogs,
+// beeps and message boxes answered by the test.
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/profile.h"
+#include "dialogs/user_feedback.h"
+#include "doc/zelmora_gui_doc.h"
+#include "support/index_fixture.h"
+#include "views/pane_dialogs.h"
+#include "views/zel_disp_view.h"
+#include "views/zelmora_view.h"
+#include "words/cp932_converter.h"
+
+struct CMessage {
+    QString text;
+    EMessageIcon icon;
+};
+
+class CFakeFeedback : public IUserFeedback {
+public:
+    void Beep() override { ++m_nBeeps; }
+    void ShowMessage(const QString& text, EMessageIcon icon) override { m_messages.push_back({text, icon}); }
+
+    int m_nBeeps = 0;
+    std::vector<CMessage> m_messages;
+};
+
+class CFakeDialogs : public IPaneDialogs {
+public:
+    std::optional<COLORREF> ChooseColor() override
+    {
+        ++m_nColorDialogs;
+        return m_color;
+    }
+    bool ChooseFont(LOGFONT& lf, COLORREF& color) override
+    {
+        m_fontShown = lf;
+        m_colorShown = color;
+        return m_font ? m_font(lf, color) : false;
+    }
+    std::optional<std::string> EditManualWord(const std::string& word) override
+    {
+        m_manualWordsShown.push_back(word);
+        return m_manual ? m_manual(word) : std::nullopt;
+    }
+    void RunSettings() override { ++m_nSettingsRuns; }
+    bool PreparePrinting(QPrinter& printer) override { return m_print ? m_print(printer) : false; }
+    bool RunPrintPreview(QPrinter&, const std::function<void(QPrinter&)>&) override
+    {
+        ++m_nPreviews;
+        return false;
+    }
+
+    std::optional<COLORREF> m_color;
+    std::function<bool(LOGFONT&, COLORREF&)> m_font;
+    std::function<std::optional<std::string>(const std::string&)> m_manual;
+    std::function<bool(QPrinter&)> m_print;
+    int m_nColorDialogs = 0;
+    int m_nSettingsRuns = 0;
+    int m_nPreviews = 0;
+    LOGFONT m_fontShown;
+    COLORREF m_colorShown = 0xFFFFFFFF;
+    std::vector<std::string> m_manualWordsShown;
+};
+
+// Counts the document's updates.
+struct CUpdateCounter : IDocView {
+    void OnUpdate() override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+class CPaneTest : public CTempDirTest {
+protected:
+    static constexpr QSize kPaneSize{320, 200};
+
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_pPreviousFeedback = SetUserFeedback(&m_feedback);
+        m_pPreviousDialogs = SetPaneDialogs(&m_dialogs);
+        m_pDoc = std::make_unique<CZelmoraGuiDoc>();
+    }
+    void TearDown() override
+    {
+        m_pText.reset();
+        m_pResult.reset();
+        m_pDoc.reset();
+        SetUserFeedback(m_pPreviousFeedback);
+        SetPaneDialogs(m_pPreviousDialogs);
+        CTempDirTest::TearDown();
+    }
+
+    template <class Pane>
+    std::unique_ptr<Pane> MakePane(bool show = true)
+    {
+        auto pane = std::make_unique<Pane>(m_pDoc.get());
+        pane->resize(kPaneSize);
+        pane->OnInitialUpdate();
+        if (show) {
+            pane->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        }
+        return pane;
+    }
+    void MakePanes(bool show = true)
+    {
+        m_pText = MakePane<CZelmoraView>(show);
+        m_pResult = MakePane<CZelDispView>(show);
+    }
+
+    void SetText(const std::vector<std::string>& lines)
+    {
+        m_pDoc->m_textList.RemoveAll();
+        for (const std::string& line : lines)
+            m_pDoc->m_textList.AddTail(line);
+        m_pDoc->UpdateAllViews();
+    }
+    void SetResults(const std::vector<std::string>& lines)
+    {
+        m_pDoc->m_resultList.RemoveAll();
+        for (const std::string& line : lines)
+            m_pDoc->m_resultList.AddTail(line);
+        m_pDoc->m_resultList.ComputeMaxLength();
+        m_pDoc->UpdateAllViews();
+    }
+
+    // Lets queued updates and paints run.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // The viewport as painted now.
+    static QImage Grab(CLinePane& pane)
+    {
+        return pane.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    static QFontMetrics Metrics(CLinePane& pane)
+    {
+        return QFontMetrics(*pane.GetDisplayFont(), pane.viewport());
+    }
+
+    CFakeFeedback m_feedback;
+    CFakeDialogs m_dialogs;
+    std::unique_ptr<CZelmoraGuiDoc> m_pDoc;
+    std::unique_ptr<CZelmoraView> m_pText;
+    std::unique_ptr<CZelDispView> m_pResult;
+
+private:
+    IUserFeedback* m_pPreviousFeedback = nullptr;
+    IPaneDialogs* m_pPreviousDialogs = nullptr;
+};
+
+inline QRgb Rgb(COLORREF cr)
+{
+    return qRgb(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF), static_cast<int>((cr >> 16) & 0xFF));
+}
+
+// The share of pixels of `rect` that have colour `color`.
+inline double ShareOf(const QImage& image, const QRect& rect, QRgb color)
+{
+    int hits = 0, total = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            ++total;
+            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF))
+                ++hits;
+        }
+    }
+    return total == 0 ? 0.0 : static_cast<double>(hits) / total;
+}

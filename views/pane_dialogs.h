@@ -1,0 +1,33 @@
+#pragma once
+// The modal dialogs the panes run, behind one replaceable interface so tests
+// can answer them; the default runs the real dialogs with no parent window.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "views/color_setting.h"
+#include "views/log_font.h"
+
+class QPrinter;
+
+class IPaneDialogs {
+public:
+    virtual ~IPaneDialogs() = default;
+    // The colour dialog, starting at black, without alpha; nothing on Cancel.
+    virtual std::optional<COLORREF> ChooseColor() = 0;
+    // The font dialog starting from `lf`, its colour at black. OK writes the
+    // choice into `lf` and `color` and returns true.
+    virtual bool ChooseFont(LOGFONT& lf, COLORREF& color) = 0;
+    // The manual word dialog showing `word` (CP932); the entry on OK.
+    virtual std::optional<std::string> EditManualWord(const std::string& word) = 0;
+    virtual void RunSettings() = 0;
+    // The print dialog; false when the user cancelled.
+    virtual bool PreparePrinting(QPrinter& printer) = 0;
+    // The preview frame; true when it was closed by its print button.
+    virtual bool RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) = 0;
+};
+
+IPaneDialogs& PaneDialogs();
+// Installs `pDialogs` (nullptr: the real dialogs); returns the previous one.
+IPaneDialogs* SetPaneDialogs(IPaneDialogs* pDialogs);
