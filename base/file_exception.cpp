@@ -27,6 +27,7 @@ const char* CauseText(CFileException::Cause cause)
     case CFileException::diskFull: return "disk full";
     case CFileException::badFormat: return "invalid data";
     case CFileException::tooLarge: return "too large";
+    case CFileException::conversionError: return "character conversion failed";
     }
     return "file error";
 }

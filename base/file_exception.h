@@ -18,6 +18,7 @@ public:
         diskFull,
         badFormat,  // the bytes do not form a valid record
         tooLarge,   // more than the file format can address
+        conversionError,  // a character converter failed or could not be set up
     };
 
     CFileException(Cause cause, std::string fileName, int osError = 0);

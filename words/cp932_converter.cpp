@@ -1,67 +1,33 @@
 #include "words/cp932_converter.h"
 
-#include <dlfcn.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/ucnv_err.h>
-#include <unicode/uvernum.h>
-
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+
+#include "base/file_exception.h"
+#include "words/icu_functions.h"
 
 namespace {
 
-#define ZELMORA_STRINGIFY2(x) #x
-#define ZELMORA_STRINGIFY(x) ZELMORA_STRINGIFY2(x)
-// ICU's names carry its version ("ucnv_open_72"); the macros of its headers
-// give the right one.
-#define ZELMORA_ICU_SYMBOL(name) ZELMORA_STRINGIFY(name)
-
-// ICU is loaded at the first conversion, not at start-up: its data library is
-// large to map, and the command-line lookup with --raw never converts.
-struct CIcu {
-    decltype(&ucnv_open) open;
-    decltype(&ucnv_close) close;
-    decltype(&ucnv_setToUCallBack) setToUCallBack;
-    decltype(&ucnv_setFromUCallBack) setFromUCallBack;
-    decltype(&ucnv_cbToUWriteUChars) cbToUWriteUChars;
-    decltype(&ucnv_convertEx) convertEx;
-    UConverterToUCallback toUStop;
-    UConverterFromUCallback fromUStop;
-};
-
-template <class Function>
-void Bind(void* library, const char* name, Function& function)
+const CIcuFunctions& Icu()
 {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    if (function == nullptr)
-        throw std::runtime_error(std::string("ICU lacks ") + name);
-}
-
-CIcu LoadIcu()
-{
-    static const char kLibrary[] = "libicuuc.so." ZELMORA_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
-    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        throw std::runtime_error(std::string("cannot load ICU (") + kLibrary + ")");
-    CIcu icu{};
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_open), icu.open);
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_close), icu.close);
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setToUCallBack), icu.setToUCallBack);
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setFromUCallBack), icu.setFromUCallBack);
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_cbToUWriteUChars), icu.cbToUWriteUChars);
-    Bind(library, ZELMORA_ICU_SYMBOL(ucnv_convertEx), icu.convertEx);
-    Bind(library, ZELMORA_ICU_SYMBOL(UCNV_TO_U_CALLBACK_STOP), icu.toUStop);
-    Bind(library, ZELMORA_ICU_SYMBOL(UCNV_FROM_U_CALLBACK_STOP), icu.fromUStop);
-    return icu;  // the library stays loaded for the life of the process
-}
-
-const CIcu& Icu()
-{
-    static const CIcu icu = LoadIcu();
+    const CIcuFunctions& icu = IcuFunctions();
+    if (icu.pszLibrary != nullptr) {
+        if (icu.pszMissingSymbol != nullptr)
+            throw CFileException(CFileException::badFormat, icu.pszLibrary,
+                                 std::string("lacks ") + icu.pszMissingSymbol);
+        throw CFileException(CFileException::fileNotFound, icu.pszLibrary);
+    }
     return icu;
+}
+
+constexpr char kCp932Name[] = "windows-31j";
+
+[[noreturn]] void ThrowConversionError(const char* converter, UErrorCode err)
+{
+    throw CFileException(CFileException::conversionError, std::string("ICU converter ") + converter,
+                         std::string("conversion failed: ") + Icu().errorName(err));
 }
 
 // ICU's "windows-31j" table rotates three control codes (0x1A, 0x1C, 0x7F)
@@ -110,7 +76,8 @@ void FixControls(std::string& s, const std::array<unsigned char, 256>& table)
 }
 
 // Every byte sequence that does not decode becomes U+FFFD (ICU's own choice
-// would be U+001A for single bytes).
+// would be U+001A for single bytes). ICU gives the unit the offset of the
+// sequence's first byte.
 void U_CALLCONV SubstituteReplacementChar(const void*, UConverterToUnicodeArgs* args, const char*,
                                           int32_t, UConverterCallbackReason reason, UErrorCode* err)
 {
@@ -121,39 +88,65 @@ void U_CALLCONV SubstituteReplacementChar(const void*, UConverterToUnicodeArgs* 
     Icu().cbToUWriteUChars(args, &kReplacement, 1, 0, err);
 }
 
+// A character with no CP932 form becomes '?' and is counted in the context.
+void U_CALLCONV SubstituteQuestionMark(const void* context, UConverterFromUnicodeArgs* args, const UChar*,
+                                       int32_t, UChar32, UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    ++*static_cast<int*>(const_cast<void*>(context));
+    *err = U_ZERO_ERROR;
+    Icu().cbFromUWriteBytes(args, "?", 1, 0, err);
+}
+
 class CConverter {
 public:
-    explicit CConverter(const char* name)
+    explicit CConverter(const char* name) : m_pszName(name)
     {
         UErrorCode err = U_ZERO_ERROR;
         m_pCnv = Icu().open(name, &err);
         if (U_FAILURE(err))
-            throw std::runtime_error(std::string("cannot open ICU converter ") + name);
+            ThrowConversionError(name, err);
     }
     ~CConverter() { Icu().close(m_pCnv); }
     CConverter(const CConverter&) = delete;
     CConverter& operator=(const CConverter&) = delete;
 
     UConverter* Get() const { return m_pCnv; }
+    const char* Name() const { return m_pszName; }
+
+    void SetCallbacks(UConverterToUCallback toU, UConverterFromUCallback fromU, const void* fromUContext = nullptr)
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        Icu().setToUCallBack(m_pCnv, toU, nullptr, nullptr, nullptr, &err);
+        Icu().setFromUCallBack(m_pCnv, fromU, fromUContext, nullptr, nullptr, &err);
+        if (U_FAILURE(err))
+            ThrowConversionError(m_pszName, err);
+    }
+
+    // A conversion stopped by an error may leave state behind.
+    [[noreturn]] void Fail(UErrorCode err)
+    {
+        Icu().reset(m_pCnv);
+        ThrowConversionError(m_pszName, err);
+    }
 
 private:
     UConverter* m_pCnv = nullptr;
+    const char* m_pszName;
 };
 
 struct CThreadConverters {
-    CConverter cp932{"windows-31j"};
+    CConverter cp932{kCp932Name};  // decodes with U+FFFD, encodes strictly
     CConverter utf8{"UTF-8"};
+    CConverter cp932Lenient{kCp932Name};  // encodes with '?'
+    int nSubstituted = 0;  // characters the lenient encoder replaced
 
     CThreadConverters()
     {
-        const CIcu& icu = Icu();
-        UErrorCode err = U_ZERO_ERROR;
-        icu.setToUCallBack(cp932.Get(), SubstituteReplacementChar, nullptr, nullptr, nullptr, &err);
-        icu.setFromUCallBack(cp932.Get(), icu.fromUStop, nullptr, nullptr, nullptr, &err);
-        icu.setToUCallBack(utf8.Get(), icu.toUStop, nullptr, nullptr, nullptr, &err);
-        icu.setFromUCallBack(utf8.Get(), icu.fromUStop, nullptr, nullptr, nullptr, &err);
-        if (U_FAILURE(err))
-            throw std::runtime_error("cannot set ICU converter callbacks");
+        cp932.SetCallbacks(SubstituteReplacementChar, Icu().fromUStop);
+        utf8.SetCallbacks(Icu().toUStop, Icu().fromUStop);
+        cp932Lenient.SetCallbacks(SubstituteReplacementChar, SubstituteQuestionMark, &nSubstituted);
     }
 };
 
@@ -165,8 +158,9 @@ CThreadConverters& Converters()
 
 // One conversion over the whole input. `capacity` is an upper bound of the
 // output size; should it still fall short, the conversion restarts larger.
-bool Convert(UConverter* target, UConverter* source, std::string_view in, std::size_t capacity,
-             std::string& out)
+// Returns false when the input holds what the converters refuse; throws when
+// ICU itself fails.
+bool Convert(CConverter& target, CConverter& source, std::string_view in, std::size_t capacity, std::string& out)
 {
     for (;;) {
         out.resize(capacity);
@@ -174,14 +168,16 @@ bool Convert(UConverter* target, UConverter* source, std::string_view in, std::s
         char* outPtr = outBegin;
         const char* inPtr = in.data();
         UErrorCode err = U_ZERO_ERROR;
-        Icu().convertEx(target, source, &outPtr, outBegin + out.size(), &inPtr, in.data() + in.size(),
-                       nullptr, nullptr, nullptr, nullptr, true, true, &err);
+        Icu().convertEx(target.Get(), source.Get(), &outPtr, outBegin + out.size(), &inPtr, in.data() + in.size(),
+                        nullptr, nullptr, nullptr, nullptr, true, true, &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             capacity = capacity * 2 + 16;
             continue;
         }
+        if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND)
+            return false;  // the stop callbacks: input that has no form on the other side
         if (U_FAILURE(err))
-            return false;
+            target.Fail(err);
         out.resize(static_cast<std::size_t>(outPtr - outBegin));
         return true;
     }
@@ -218,8 +214,9 @@ std::string Cp932ToUtf8(std::string_view cp932)
         return out;
     CThreadConverters& cnv = Converters();
     // Each input byte yields at most one UTF-16 unit of the BMP: 3 UTF-8 bytes.
-    if (!Convert(cnv.utf8.Get(), cnv.cp932.Get(), cp932, cp932.size() * 3, out))
-        return {};
+    // Undecodable bytes are substituted, so a refusal here is ICU's own fault.
+    if (!Convert(cnv.utf8, cnv.cp932, cp932, cp932.size() * 3, out))
+        cnv.cp932.Fail(U_INVALID_CHAR_FOUND);
     FixControls(out, kUtf8Fix);
     return out;
 }
@@ -231,10 +228,65 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8)
         return out;
     CThreadConverters& cnv = Converters();
     // A CP932 character is never longer than its UTF-8 form.
-    if (!Convert(cnv.cp932.Get(), cnv.utf8.Get(), utf8, utf8.size(), out))
+    if (!Convert(cnv.cp932, cnv.utf8, utf8, utf8.size(), out))
         return std::nullopt;
     FixControls(out, kCp932Fix);
     return out;
+}
+
+CUtf16Text Cp932ToUtf16(std::string_view cp932)
+{
+    CUtf16Text result;
+    if (cp932.empty())
+        return result;
+    if (cp932.size() > static_cast<std::size_t>(INT_MAX))
+        throw CFileException(CFileException::tooLarge, std::string("ICU converter ") + kCp932Name,
+                             "more than 2 GiB to convert");
+    CThreadConverters& cnv = Converters();
+    // Every unit comes from at least one byte, so the input size bounds the output.
+    result.text.resize(cp932.size());
+    result.offsets.resize(cp932.size());
+    UChar* begin = result.text.data();
+    UChar* target = begin;
+    const char* source = cp932.data();
+    UErrorCode err = U_ZERO_ERROR;
+    Icu().toUnicode(cnv.cp932.Get(), &target, begin + result.text.size(), &source, cp932.data() + cp932.size(),
+                    result.offsets.data(), true, &err);
+    if (U_FAILURE(err))
+        cnv.cp932.Fail(err);
+    const auto length = static_cast<std::size_t>(target - begin);
+    result.text.resize(length);
+    result.offsets.resize(length);
+    for (char16_t& unit : result.text) {
+        if (unit < 0x80 && IsRotatedControl(static_cast<unsigned char>(unit)))
+            unit = kUtf8Fix[unit];
+    }
+    return result;
+}
+
+CCp932Text Utf16ToCp932(std::u16string_view utf16)
+{
+    CCp932Text result;
+    if (utf16.empty())
+        return result;
+    CThreadConverters& cnv = Converters();
+    cnv.nSubstituted = 0;
+    // At most two bytes per unit: a double-byte character or '?' for each
+    // half of a pair.
+    std::string& out = result.bytes;
+    out.resize(utf16.size() * 2);
+    char* begin = out.data();
+    char* target = begin;
+    const UChar* source = utf16.data();
+    UErrorCode err = U_ZERO_ERROR;
+    Icu().fromUnicode(cnv.cp932Lenient.Get(), &target, begin + out.size(), &source, utf16.data() + utf16.size(),
+                      nullptr, true, &err);
+    if (U_FAILURE(err))
+        cnv.cp932Lenient.Fail(err);
+    out.resize(static_cast<std::size_t>(target - begin));
+    FixControls(out, kCp932Fix);
+    result.complete = cnv.nSubstituted == 0;
+    return result;
 }
 
 bool IsValidUtf8(std::string_view bytes)

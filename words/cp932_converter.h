@@ -1,13 +1,38 @@
 #pragma once
-// CP932 <-> UTF-8 through ICU's "windows-31j" converter (NEC and IBM
+// CP932 <-> UTF-8 and UTF-16 through ICU's "windows-31j" converter (NEC and IBM
 // extensions included). Used only at the edges: terminal, clipboard, screen.
+// A converter that cannot be loaded or fails inside ICU throws CFileException
+// (cause conversionError, or the cause of loading ICU); bad input never throws.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Bytes that CP932 cannot map become U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
 // Empty optional when the input holds a character CP932 cannot represent.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
+
+// CP932 decoded for the screen, with the way back from each UTF-16 unit to the
+// bytes it came from: what hit testing needs.
+struct CUtf16Text {
+    std::u16string text;
+    // One per unit of `text`: the index in the CP932 input of the first byte
+    // of the character (or of the undecodable bytes) that gave the unit.
+    std::vector<int> offsets;
+};
+
+// Bytes that CP932 cannot map become U+FFFD, one per undecodable sequence, with
+// the offset of its first byte. The input holds at most INT_MAX bytes.
+CUtf16Text Cp932ToUtf16(std::string_view cp932);
+
+struct CCp932Text {
+    std::string bytes;
+    bool complete = true;  // false: some character had no CP932 form
+};
+
+// Each character with no CP932 form (a lone surrogate included) becomes '?'
+// and clears `complete`.
+CCp932Text Utf16ToCp932(std::u16string_view utf16);

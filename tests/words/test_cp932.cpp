@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -136,6 +137,105 @@ TEST(Cp932Converter, BulkTextInOneCall)
     EXPECT_EQ(Utf8ToCp932(utf8), cp932);
 }
 
+// UTF-16 through the standard library's own conversion, as an oracle.
+std::u16string Utf16Of(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).u16string();
+}
+
+TEST(Cp932ToUtf16, AgreesWithTheUtf8ConversionAndRoundTrips)
+{
+    for (const RoundTripRow& row : kRoundTripRows) {
+        SCOPED_TRACE(std::string(row.utf8));
+        const CUtf16Text decoded = Cp932ToUtf16(row.cp932);
+        EXPECT_EQ(decoded.text, Utf16Of(row.utf8));
+        EXPECT_EQ(decoded.offsets.size(), decoded.text.size());
+        const CCp932Text back = Utf16ToCp932(decoded.text);
+        EXPECT_TRUE(back.complete);
+        EXPECT_EQ(back.bytes, row.cp932);
+    }
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii.push_back(static_cast<char>(c));
+    const CUtf16Text decoded = Cp932ToUtf16(ascii);
+    EXPECT_EQ(decoded.text, std::u16string(ascii.begin(), ascii.end()));
+    EXPECT_EQ(Utf16ToCp932(decoded.text).bytes, ascii);
+}
+
+struct OffsetRow {
+    const char* name;
+    std::string_view cp932;
+    std::u16string_view text;
+    std::vector<int> offsets;
+};
+
+class Cp932ToUtf16Offsets : public testing::TestWithParam<OffsetRow> {};
+
+TEST_P(Cp932ToUtf16Offsets, EachUnitPointsAtTheFirstByteOfItsSource)
+{
+    const OffsetRow& row = GetParam();
+    const CUtf16Text decoded = Cp932ToUtf16(row.cp932);
+    EXPECT_EQ(decoded.text, row.text);
+    EXPECT_EQ(decoded.offsets, row.offsets);
+}
+
+const OffsetRow kOffsetRows[] = {
+    {"empty", ""sv, u""sv, {}},
+    {"ascii", "cat"sv, u"cat"sv, {0, 1, 2}},
+    {"doubleByte", "a\x82\xA0" "b\x93\xFA"sv, u"aあb日"sv, {0, 1, 3, 4}},
+    {"halfWidth", "\xB1\x82\xA0\xDF"sv, u"ｱあﾟ"sv, {0, 1, 3}},
+    {"controls", "\x1A\x1C\x7F"sv, u"\x1A\x1C\x7F"sv, {0, 1, 2}},
+    {"singleUndecodable", "x\x80y"sv, u"x\uFFFDy"sv, {0, 1, 2}},
+    {"undecodableRun", "\xFD\xFE\xFF!"sv, u"\uFFFD\uFFFD\uFFFD!"sv, {0, 1, 2, 3}},
+    {"unassignedPair", "a\x85\x40" "b"sv, u"a\uFFFDb"sv, {0, 1, 3}},
+    {"leadBeforeNonTrail", "\x81\x20" "b"sv, u"\uFFFD b"sv, {0, 1, 2}},
+    {"loneLeadAtEnd", "ab\x88"sv, u"ab\uFFFD"sv, {0, 1, 2}},
+    {"extensions", "\x87\x40\xFA\x5C\xED\x40"sv, u"①纊纊"sv, {0, 2, 4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, Cp932ToUtf16Offsets, testing::ValuesIn(kOffsetRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EncodeRow {
+    const char* name;
+    std::u16string_view text;
+    std::string_view cp932;
+    bool complete;
+};
+
+class Utf16ToCp932Rows : public testing::TestWithParam<EncodeRow> {};
+
+TEST_P(Utf16ToCp932Rows, ReportsCharactersWithoutACp932Form)
+{
+    const EncodeRow& row = GetParam();
+    const CCp932Text encoded = Utf16ToCp932(row.text);
+    EXPECT_EQ(encoded.bytes, row.cp932);
+    EXPECT_EQ(encoded.complete, row.complete);
+}
+
+const EncodeRow kEncodeRows[] = {
+    {"empty", u""sv, ""sv, true},
+    {"mapped", u"りんご ① ｱ"sv, "\x82\xE8\x82\xF1\x82\xB2 \x87\x40 \xB1"sv, true},
+    {"accent", u"café"sv, "caf?"sv, false},
+    {"yenSign", u"\u00A5"sv, "?"sv, false},
+    {"waveDash", u"\u301C"sv, "?"sv, false},
+    {"surrogatePair", u"a\U0001F600b"sv, "a?b"sv, false},
+    {"loneHighAtEnd", u"ab\xD800"sv, "ab?"sv, false},
+    {"loneLowInside", u"a\xDC00" u"b"sv, "a?b"sv, false},
+    {"questionMarkItself", u"?"sv, "?"sv, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, Utf16ToCp932Rows, testing::ValuesIn(kEncodeRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf16ToCp932, CompleteAgainAfterASubstitution)
+{
+    EXPECT_FALSE(Utf16ToCp932(u"é").complete);
+    const CCp932Text next = Utf16ToCp932(u"猫");
+    EXPECT_TRUE(next.complete);
+    EXPECT_EQ(next.bytes, "\x94\x4C"sv);
+}
+
 TEST(Cp932Converter, EachThreadConvertsOnItsOwn)
 {
     std::vector<std::thread> threads;
@@ -145,6 +245,11 @@ TEST(Cp932Converter, EachThreadConvertsOnItsOwn)
             for (int i = 0; i < 2000; ++i) {
                 if (Cp932ToUtf8("\x82\xE8\x82\xF1\x82\xB2\x80"sv) != "りんご\uFFFD"sv ||
                     Utf8ToCp932("①ⅰ") != "\x87\x40\xFA\x40"sv || Utf8ToCp932("é").has_value())
+                    ++failures[t];
+                // The substitution count is the thread's own.
+                const bool odd = (i + t) % 2 == 1;
+                if (Utf16ToCp932(odd ? u"é" : u"ｱ").complete == odd ||
+                    Cp932ToUtf16("\x80\x82\xA0"sv).offsets != std::vector<int>{0, 1})
                     ++failures[t];
             }
         });
