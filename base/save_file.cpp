@@ -149,6 +149,8 @@ CSaveFile::CSaveFile(std::string path) : m_strPath(std::move(path))
     if (exists && !S_ISREG(old.st_mode))
         ThrowErrno(CFileException::generic, m_strPath, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
+    // A signal between the open and the entry in the table would leave the file.
+    const CCleanupSignalsDeferred deferred;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         m_strTemp = TempPathFor(m_strTarget, g_nSerial++);
         // 0666: the kernel applies the umask, as for any new file.
@@ -209,14 +211,15 @@ void CSaveFile::Sync()
         ThrowErrno(CFileException::writeError, m_strPath, errno);
 }
 
-void CSaveFile::Commit()
+void CSaveFile::Commit(bool syncFolder)
 {
     Sync();
     if (::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
         ThrowErrno(CFileException::writeError, m_strPath, errno);
     m_bDone = true;
     Forget();
-    SyncDirectory(DirectoryOf(m_strTarget));
+    if (syncFolder)
+        SyncDirectory(DirectoryOf(m_strTarget));
 }
 
 void CSaveFile::Release()
@@ -252,7 +255,53 @@ void RemoveTempFilesAtSignal() noexcept
         if (const char* path = slot.load())
             ::unlink(path);
     }
+    // Folders: each round empties the next level up.
+    for (int round = 0; round < 8; ++round) {
+        for (std::atomic<char*>& slot : g_tempFiles) {
+            if (const char* path = slot.load())
+                ::rmdir(path);
+        }
+    }
 }
+
+int RemoveAtSignal(const std::string& path) { return Register(path); }
+
+namespace {
+
+void RemoveTempFilesAndEnd(int signo)
+{
+    RemoveTempFilesAtSignal();
+    ::signal(signo, SIG_DFL);
+    ::raise(signo);
+}
+
+}  // namespace
+
+CCleanupSignalsDeferred::CCleanupSignalsDeferred()
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaddset(&set, signo);
+    ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+}
+
+CCleanupSignalsDeferred::~CCleanupSignalsDeferred() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+
+void RemoveTempFilesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveTempFilesAndEnd;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signo, &action, nullptr);
+    }
+}
+
+void KeepAtSignal(int slot) noexcept { Unregister(slot); }
 
 void SyncDirectory(const std::string& folder) noexcept
 {

@@ -7,6 +7,7 @@
 // names, and that file is replaced (created, for a dangling link); the link
 // stays. Errors are CFileException naming the path as the caller gave it.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -54,8 +55,9 @@ public:
     // Makes the content durable and closes the file; no write after it.
     void Sync();
     // Sync(), then renames the temporary file over the target and makes the
-    // rename durable. After it the destructor leaves the files alone.
-    void Commit();
+    // rename durable (unless the caller syncs the folder itself after several
+    // renames). After it the destructor leaves the files alone.
+    void Commit(bool syncFolder = true);
     // Gives up the temporary file: the destructor no longer removes it.
     void Release();
 
@@ -74,9 +76,34 @@ private:
     bool m_bDone = false;
 };
 
-// Removes the temporary file of every save still open. Only async-signal-safe
-// calls: a handler of SIGINT, SIGTERM or SIGHUP calls it before the process ends.
+// Removes the temporary file of every save still open, and the paths added
+// below. Only async-signal-safe calls: a handler of SIGINT, SIGTERM or SIGHUP
+// calls it before the process ends.
 void RemoveTempFilesAtSignal() noexcept;
+
+// Adds a file, or a folder that is removed when empty, to what
+// RemoveTempFilesAtSignal() removes; gives a slot for the removal from the
+// table, or -1 when the table is full.
+int RemoveAtSignal(const std::string& path);
+void KeepAtSignal(int slot) noexcept;
+
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives: between the making of
+// a file and its entry in the table, or while files change from one state to
+// the next, a handler must not run half way.
+class CCleanupSignalsDeferred {
+public:
+    CCleanupSignalsDeferred();
+    ~CCleanupSignalsDeferred();
+    CCleanupSignalsDeferred(const CCleanupSignalsDeferred&) = delete;
+    CCleanupSignalsDeferred& operator=(const CCleanupSignalsDeferred&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
+// For a program: SIGINT, SIGTERM and SIGHUP (unless ignored, as under nohup)
+// call RemoveTempFilesAtSignal() and then end the process as the signal would.
+void RemoveTempFilesOnSignals();
 
 // Syncs a folder so that renames in it survive a crash; a file system that
 // cannot sync a folder loses nothing by the failure.

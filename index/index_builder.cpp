@@ -1,6 +1,5 @@
 #include "index/index_builder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +15,8 @@
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
-#include "base/save_file.h"
 #include "base/text_reader.h"
+#include "index/index_commit.h"
 #include "index/index_paths.h"
 #include "index/string_tree_index.h"
 #include "words/char_class.h"
@@ -34,7 +33,6 @@ constexpr std::uint8_t kTypeOrdinary = 0;
 constexpr std::uint8_t kTypeInParentheses = 2;
 constexpr std::int64_t kMaxDictionaryBytes = 0x7FFFFFFF;  // Offset is signed 32-bit
 constexpr std::size_t kReadChunk = 1 << 20;
-constexpr std::string_view kTempPrefix = ".zelmora-idxgen.";
 
 // The word picker's separator rule and the lead bytes, looked up once per
 // byte value from the character classes themselves.
@@ -216,207 +214,6 @@ CFileHandle OpenDictionary(const std::string& path)
         Fail(CFileException::tooLarge, path, kTooLargeForOffsets);
     return fd;
 }
-
-// Folders made for the output; removed again (when still empty) unless the
-// run succeeded.
-class CCreatedFolders {
-public:
-    CCreatedFolders() = default;
-    CCreatedFolders(const CCreatedFolders&) = delete;
-    CCreatedFolders& operator=(const CCreatedFolders&) = delete;
-    ~CCreatedFolders()
-    {
-        if (m_bKeep)
-            return;
-        for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it)
-            ::rmdir(it->c_str());
-    }
-    void Add(std::string path) { m_paths.push_back(std::move(path)); }
-    void Keep() { m_bKeep = true; }
-
-private:
-    std::vector<std::string> m_paths;
-    bool m_bKeep = false;
-};
-
-void PrepareOutputFolder(const std::string& outDir, CCreatedFolders& created)
-{
-    if (outDir.empty())
-        Fail(CFileException::badPath, outDir, "no output folder given");
-    fs::path cur(outDir);
-    while (!cur.has_filename() && cur.has_relative_path())
-        cur = cur.parent_path();
-    std::vector<std::string> missing;
-    for (;;) {
-        struct stat st {};
-        if (::stat(cur.c_str(), &st) == 0)
-            break;
-        if (errno != ENOENT)
-            ThrowErrno(CFileException::accessDenied, cur.string(), errno);
-        missing.push_back(cur.string());
-        const fs::path parent = cur.parent_path();
-        if (parent.empty() || parent == cur)
-            break;
-        cur = parent;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0777) == 0)
-            created.Add(*it);
-        else if (errno != EEXIST)
-            ThrowErrno(CFileException::writeError, *it, errno);
-    }
-    struct stat st {};
-    if (::stat(outDir.c_str(), &st) != 0)
-        ThrowErrno(CFileException::accessDenied, outDir, errno);
-    if (!S_ISDIR(st.st_mode))
-        ThrowErrno(CFileException::badPath, outDir, ENOTDIR);
-    if (::access(outDir.c_str(), W_OK | X_OK) != 0)
-        ThrowErrno(CFileException::accessDenied, outDir, errno);
-}
-
-// Writes the new index under temporary names in the output folder, then puts
-// every file in place by renames. A failure at any step takes back the steps
-// done, so the earlier index stays as it was; temporary files never outlive
-// the object.
-class CIndexCommit {
-public:
-    explicit CIndexCommit(std::string dir) : m_dir(std::move(dir)) {}
-    CIndexCommit(const CIndexCommit&) = delete;
-    CIndexCommit& operator=(const CIndexCommit&) = delete;
-
-    template <class WriteBody>
-    void WriteFile(const std::string& name, WriteBody writeBody)
-    {
-        auto file = std::make_unique<CSaveFile>(PathOf(name));
-        CByteWriter writer(file->Handle(), file->Path());
-        writeBody(writer);
-        writer.Flush();
-        file->Sync();
-        m_files.push_back({name, std::move(file)});
-    }
-
-    // Puts the new files in place (in the order written) and takes away the
-    // earlier index files that the new index does not have.
-    void Commit()
-    {
-        std::vector<CUndo> undo;
-        try {
-            for (const std::string& name : StaleIndexFiles()) {
-                const std::string path = PathOf(name);
-                const std::string backup = NewTempPath("old");
-                if (::rename(path.c_str(), backup.c_str()) != 0)
-                    ThrowErrno(CFileException::writeError, path, errno);
-                undo.push_back({EUndo::movedAside, path, backup});
-            }
-            for (CNewFile& file : m_files) {
-                const std::string& path = file.save->TargetPath();
-                struct stat st {};
-                const bool existed = ::lstat(path.c_str(), &st) == 0;
-                if (existed) {
-                    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-                        Fail(CFileException::badPath, path, "not a regular file; it cannot be replaced");
-                    // A hard link keeps the old file restorable while the
-                    // rename replaces it in one step; without hard links the
-                    // old file is moved aside first.
-                    const std::string backup = NewTempPath("old");
-                    if (::link(path.c_str(), backup.c_str()) == 0) {
-                        undo.push_back({EUndo::replaced, path, backup});
-                    } else {
-                        if (::rename(path.c_str(), backup.c_str()) != 0)
-                            ThrowErrno(CFileException::writeError, path, errno);
-                        undo.push_back({EUndo::movedAside, path, backup});
-                    }
-                }
-                file.save->Commit();
-                if (!existed)
-                    undo.push_back({EUndo::created, path, {}});
-            }
-            SyncFolder();
-        } catch (...) {
-            Rollback(undo);
-            throw;
-        }
-        for (const CUndo& step : undo) {
-            if (!step.backup.empty())
-                ::unlink(step.backup.c_str());
-        }
-        SyncFolder();
-    }
-
-    std::string PathOf(std::string_view name) const { return (fs::path(m_dir) / name).string(); }
-
-private:
-    struct CNewFile {
-        std::string name;
-        std::unique_ptr<CSaveFile> save;
-    };
-    enum class EUndo { created, replaced, movedAside };
-    struct CUndo {
-        EUndo kind;
-        std::string path;
-        std::string backup;
-    };
-
-    std::string NewTempPath(std::string_view tag)
-    {
-        for (;;) {
-            std::string name(kTempPrefix);
-            name += std::to_string(::getpid()) + "." + std::to_string(m_nCounter++) + ".";
-            name += tag;
-            std::string path = PathOf(name);
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-                return path;
-        }
-    }
-
-    // Index files of an earlier index, in either letter case (the lookup
-    // opens an exact name first), that no new file replaces.
-    std::vector<std::string> StaleIndexFiles() const
-    {
-        std::vector<std::string> stale;
-        DIR* dir = ::opendir(m_dir.c_str());
-        if (dir == nullptr)
-            ThrowErrno(CFileException::readError, m_dir, errno);
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name(entry->d_name);
-            if (!IsIndexFileName(name))
-                continue;
-            const bool replaced = std::any_of(m_files.begin(), m_files.end(),
-                                              [&](const CNewFile& file) { return file.name == name; });
-            struct stat st {};
-            const std::string path = PathOf(name);
-            if (!replaced && ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-                stale.emplace_back(name);
-        }
-        ::closedir(dir);
-        std::sort(stale.begin(), stale.end());
-        return stale;
-    }
-
-    static void Rollback(const std::vector<CUndo>& undo)
-    {
-        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-            if (it->kind == EUndo::created)
-                ::unlink(it->path.c_str());
-            else
-                ::rename(it->backup.c_str(), it->path.c_str());
-        }
-    }
-
-    // Makes the renames durable; a file system that cannot sync a folder
-    // loses nothing by the failure.
-    void SyncFolder() const
-    {
-        CFileHandle fd(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.IsOpen())
-            ::fsync(fd.Get());
-    }
-
-    std::string m_dir;
-    std::vector<CNewFile> m_files;
-    unsigned m_nCounter = 0;
-};
 
 }  // namespace
 
@@ -724,8 +521,9 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
         OpenDictionary(path);
     }
 
-    CCreatedFolders created;
-    PrepareOutputFolder(outDir, created);
+    CIndexCommit commit(outDir);
+    commit.SetStepHook(m_commitHook);
+    commit.Open(dictionaries);
 
     m_stats = {};
     for (std::size_t i = 0; i < dictionaries.size(); ++i)
@@ -741,7 +539,6 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
     for (std::uint32_t id = 0; id < words.Size(); ++id)
         groups[static_cast<unsigned char>(IndexFilePath("", words.Text(words[id]))->back())].push_back(id);
 
-    CIndexCommit commit(outDir);
     for (std::vector<std::uint32_t>& ids : groups) {
         if (ids.empty())
             continue;
@@ -762,6 +559,5 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
                      [&](CByteWriter& writer) { writer.Write(descriptor.data(), descriptor.size()); });
 
     commit.Commit();
-    created.Keep();
     m_stats.words = words.Size();
 }

@@ -50,6 +50,10 @@ public:
 
     const CIndexStats& Stats() const { return m_stats; }
 
+    // Called at each step of writing and committing the new index (see
+    // CIndexCommit::StepHook): a test stops the build there.
+    void SetCommitHook(std::function<void(std::string_view step)> hook) { m_commitHook = std::move(hook); }
+
     // The wdxindex.ini value for a dictionary path: absolute, "." parts
     // removed, symbolic links kept. Throws CFileException (badPath) when the
     // lookup could not read the value back unchanged.
@@ -59,4 +63,5 @@ private:
     struct CImpl;
     std::unique_ptr<CImpl> m_pImpl;
     CIndexStats m_stats;
+    std::function<void(std::string_view step)> m_commitHook;
 };

@@ -1,6 +1,7 @@
 // zelmora-idxgen -o OUTDIR DICTFILE...: builds an index directory from CP932
 // dictionary text files.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/save_file.h"
 #include "index/index_builder.h"
 
 namespace {
@@ -31,7 +33,15 @@ constexpr const char* kUsage =
     "Each DICTFILE gets the file number of its place in the list (0, 1, ...);\n"
     "at most 32768 files. The index consists of $$TMP$$.a ... $$TMP$$.z,\n"
     "$$TMP$$._ (words beginning with a digit), $$TMP$$.# (all other words) and\n"
-    "wdxindex.ini, which names the dictionaries by their absolute paths.\n"
+    "wdxindex.ini, which names the dictionaries by their absolute paths. A\n"
+    "dictionary may not be one of these files.\n"
+    "\n"
+    "A run holds the lock file OUTDIR/.zelmora-idxgen.lock until it ends. A\n"
+    "second run into the same OUTDIR does not wait: it fails at once, with\n"
+    "status 2. A run that is interrupted (Ctrl-C, a signal, a file size\n"
+    "limit) removes the files it wrote; the next run into OUTDIR removes what\n"
+    "a killed run left, and completes an index that a crash left half in\n"
+    "place (lookups in it fail, saying so, until then).\n"
     "\n"
     "Exit status: 0 index written, 2 wrong usage or the run failed.\n";
 
@@ -47,6 +57,15 @@ void ShowProgress(const CIndexProgress& progress)
                  progress.fileName.data(), static_cast<unsigned long long>(progress.lines),
                  static_cast<unsigned long long>(progress.words));
     std::fflush(stderr);
+}
+
+// A build stopped by a signal takes its files with it. Beyond a file size
+// limit a write fails with EFBIG, which the build reports, instead of the
+// signal ending the process.
+void HandleSignals()
+{
+    RemoveTempFilesOnSignals();
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int Run(int argc, char** argv)
@@ -86,6 +105,7 @@ int Run(int argc, char** argv)
     if (dictionaries.empty())
         return UsageError("no dictionary file given");
 
+    HandleSignals();
     CIndexBuilder builder;
     // Progress goes to a terminal only; a log or a pipe stays clean.
     const bool progress = ::isatty(STDERR_FILENO) == 1;

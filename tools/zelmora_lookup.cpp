@@ -17,6 +17,7 @@
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "index/index_commit.h"
 #include "index/index_paths.h"
 #include "index/inflected_lookup.h"
 #include "index/lookup.h"
@@ -187,6 +188,16 @@ int Run(int argc, char** argv)
         return UsageError("the entry is longer than " + std::to_string(kMaxEntryBytes) + " bytes of CP932 text");
 
     const std::string dir = options.haveDir ? options.dir : GetProfileString("Index", "Dir", "");
+    // A build stopped in its commit leaves a descriptor that maps no file:
+    // the lookup would find nothing and could not say why.
+    const std::string descriptor = DescriptorPath(dir);
+    if (const std::optional<std::string> build = InterruptedBuild(descriptor)) {
+        std::fprintf(stderr,
+                     "zelmora-lookup: %s: the index is incomplete: the build by %s stopped while it put a new "
+                     "index in place. Run zelmora-idxgen into this folder again to complete it.\n",
+                     descriptor.c_str(), build->c_str());
+        return kExitError;
+    }
     CToolDoc doc;
     CEntryOutcome outcome;
     try {

@@ -1,6 +1,8 @@
 // Runs the real zelmora-lookup on small indexes made by the test.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/profile.h"
+#include "index/index_builder.h"
 #include "support/index_fixture.h"
 #include "support/run_program.h"
 
@@ -156,6 +159,43 @@ TEST_F(LookupToolTest, FailedWriteOfTheOutputIsStatus2)
         EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;  // said once
     }
+}
+
+// A build stopped while it put its index in place: the lookup says so and
+// prints no line of either index.
+TEST_F(LookupToolTest, AnInterruptedBuildIsAnErrorThatNamesIt)
+{
+    const std::string out = Path("built") + "/";
+    const std::vector<std::string> dicts{Path("dict.txt")};
+    {
+        CIndexBuilder builder;
+        builder.Build(out, dicts);
+    }
+    ASSERT_EQ(Run({"--dir", out, "apple"}).out, "apple\n");
+    const pid_t stopped = ::fork();
+    if (stopped == 0) {
+        CIndexBuilder builder;
+        builder.SetCommitHook([](std::string_view step) {
+            if (step.starts_with("rename"))
+                ::_exit(0);
+        });
+        builder.Build(out, {Path("dict.txt"), Path("dict.txt")});
+        ::_exit(1);
+    }
+    ASSERT_EQ(::waitpid(stopped, nullptr, 0), stopped);
+
+    const CRun run = Run({"--dir", out, "apple"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(out + "wdxindex.ini: the index is incomplete: the build by process " +
+                           std::to_string(stopped)),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Run zelmora-idxgen into this folder again"), std::string::npos) << run.err;
+
+    CIndexBuilder again;
+    again.Build(out, dicts);
+    EXPECT_EQ(Run({"--dir", out, "apple"}).out, "apple\n");
 }
 
 }  // namespace
