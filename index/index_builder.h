@@ -2,7 +2,9 @@
 // The index builder: reads CP932 dictionary text files and writes an index
 // directory (the index files "$$TMP$$.x" and wdxindex.ini) through the storing
 // side of the index classes. A run replaces an earlier index only when it has
-// succeeded; a failed run leaves the directory as it found it.
+// succeeded; a failed run leaves the directory as it found it, but for what it
+// mends first (see CIndexCommit): the commit of a build that crashed is
+// completed and the temporary files of stopped builds are removed.
 
 #include <cstddef>
 #include <cstdint>

@@ -190,6 +190,42 @@ TEST_F(IndexCommitTest, AStopAtAnyStepLeavesOneIndexOrAClearErrorAndTheNextBuild
     }
 }
 
+// An index file kept elsewhere through a link: the file it names is
+// replaced, and a stopped commit is completed there too.
+TEST_F(IndexCommitTest, AnIndexFileBehindALinkIsReplacedWhereItLies)
+{
+    Build(m_old, "index");
+    fs::create_directory(m_dir / "store");
+    fs::rename(m_dir / "index" / "$$TMP$$.a", m_dir / "store" / "a.idx");
+    fs::create_symlink("../store/a.idx", m_dir / "index" / "$$TMP$$.a");
+    ASSERT_EQ(LookUpAll("index"), m_oldResults);
+
+    InChild([&] {
+        Build(m_new, "index", [](std::string_view step) {
+            if (step == "rename $$TMP$$.a")
+                ::_exit(0);
+        });
+    });
+    ASSERT_TRUE(InterruptedBuild(DescriptorPath(Path("index") + "/")));
+    std::size_t inStore = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir / "store"))
+        inStore += entry.path().filename().string().starts_with(".a.idx.") ? 1 : 0;
+    EXPECT_EQ(inStore, 1u) << "the new file waits beside the one it replaces";
+
+    EXPECT_THROW(Build(m_old, "index",
+                       [](std::string_view step) {
+                           if (step == "journal")
+                               throw CStopHere();
+                       }),
+                 CStopHere);
+    EXPECT_EQ(LookUpAll("index"), m_newResults);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "index" / "$$TMP$$.a"));
+    std::set<std::string> store;
+    for (const auto& entry : fs::directory_iterator(m_dir / "store"))
+        store.insert(entry.path().filename().string());
+    EXPECT_EQ(store, std::set<std::string>{"a.idx"});
+}
+
 TEST_F(IndexCommitTest, TheJournalIsADescriptorThatMapsNoFile)
 {
     Build(m_old, "index");
