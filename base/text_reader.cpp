@@ -25,6 +25,12 @@ CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
     m_nBufferPos = pos < 0 ? 0 : static_cast<std::int64_t>(pos);
 }
 
+CTextReader::CTextReader(Source source, std::string fileName, std::size_t bufferSize)
+    : m_fd(-1), m_source(std::move(source)), m_strFileName(std::move(fileName)),
+      m_buffer(std::max(bufferSize, kMinBufferSize)), m_bStream(true)
+{
+}
+
 void CTextReader::FindLimit()
 {
     // The limit found from m_nLimitFrom still holds for any position between
@@ -52,17 +58,21 @@ bool CTextReader::Fill()
     // pread spares the lseek of every seek outside the block; a pipe cannot
     // take it and is read in sequence.
     ssize_t got;
-    do {
-        char* dst = m_buffer.data() + m_nEnd;
-        const std::size_t room = m_buffer.size() - m_nEnd;
-        got = m_bStream ? ::read(m_fd, dst, room)
-                        : ::pread(m_fd, dst, room, static_cast<off_t>(m_nBufferPos + static_cast<std::int64_t>(m_nEnd)));
-        if (got < 0 && errno == ESPIPE && !m_bStream) {
-            m_bStream = true;
-            got = -1;
-            errno = EINTR;
-        }
-    } while (got < 0 && errno == EINTR);
+    if (m_source) {
+        got = static_cast<ssize_t>(m_source(m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd));
+    } else {
+        do {
+            char* dst = m_buffer.data() + m_nEnd;
+            const std::size_t room = m_buffer.size() - m_nEnd;
+            got = m_bStream ? ::read(m_fd, dst, room)
+                            : ::pread(m_fd, dst, room, static_cast<off_t>(m_nBufferPos + static_cast<std::int64_t>(m_nEnd)));
+            if (got < 0 && errno == ESPIPE && !m_bStream) {
+                m_bStream = true;
+                got = -1;
+                errno = EINTR;
+            }
+        } while (got < 0 && errno == EINTR);
+    }
     if (got < 0)
         ThrowErrno(CFileException::readError, m_strFileName, errno);
     if (got == 0)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ public:
     // Reads from `fd` (not owned) from its current position; `fileName` names
     // the file in errors.
     CTextReader(int fd, std::string fileName, std::size_t bufferSize = kDefaultBufferSize);
+
+    // Reads the bytes that `source` gives: each call stores at most `size`
+    // bytes at `dst` and returns how many, 0 at the end. No Seek.
+    using Source = std::function<std::size_t(char* dst, std::size_t size)>;
+    CTextReader(Source source, std::string fileName, std::size_t bufferSize = kDefaultBufferSize);
 
     // fgets in text mode: stores the characters up to and including the next LF,
     // but at most `maxChars`, into dst (not terminated). Returns the number
@@ -33,6 +39,7 @@ private:
     void FindLimit();
 
     int m_fd;
+    Source m_source;
     std::string m_strFileName;
     std::vector<char> m_buffer;
     std::int64_t m_nBufferPos = 0;  // file position of m_buffer[0]

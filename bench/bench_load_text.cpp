@@ -1,24 +1,31 @@
 // Loads a text file into the document model and reports the entry count, so
 // that scripts can time the load and its peak memory against `wc -l`.
+// With --detect, UTF-8 and UTF-16 texts are loaded converted to CP932.
 
 #include <cstdio>
+#include <cstring>
 
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_load_text FILE\n");
+    const bool detect = argc == 3 && std::strcmp(argv[1], "--detect") == 0;
+    if (argc != 2 && !detect) {
+        std::fprintf(stderr, "usage: bench_load_text [--detect] FILE\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     try {
         CZelmoraDoc doc;
-        if (!doc.LoadTextFile(argv[1])) {
-            std::fprintf(stderr, "bench_load_text: %s: cannot open\n", argv[1]);
+        CTextLoadInfo info;
+        if (!doc.LoadTextFile(path, detect, &info)) {
+            std::fprintf(stderr, "bench_load_text: %s: cannot open\n", path);
             return 1;
         }
         std::printf("%zu\n", doc.m_textList.GetCount());
+        if (info.nUnconvertible > 0)
+            std::fprintf(stderr, "bench_load_text: %zu characters became '?'\n", info.nUnconvertible);
     } catch (const CFileException& e) {
         std::fprintf(stderr, "bench_load_text: %s\n", e.what());
         return 1;

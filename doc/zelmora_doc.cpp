@@ -1,7 +1,11 @@
 #include "doc/zelmora_doc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/profile.h"
 #include "base/text_reader.h"
@@ -39,13 +43,67 @@ CZelmoraDoc::~CZelmoraDoc() = default;
 
 bool CZelmoraDoc::LoadTextFile(const std::string& path)
 {
+    return LoadTextFile(path, false);
+}
+
+bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CTextLoadInfo* pInfo)
+{
     // Only a regular file is read: a pipe or a device need never end.
     CFileHandle file = OpenRegularFile(path);
     if (!file.IsOpen())
         return false;
+    const ETextEncoding encoding = bDetectEncoding ? DetectFileEncoding(file.Get(), path) : ETextEncoding::cp932;
+    if (pInfo)
+        *pInfo = CTextLoadInfo{encoding, 0};
 
     m_textList.RemoveAll();
-    CTextReader reader(file.Get(), path, kLoadBufferSize);
+    if (encoding == ETextEncoding::cp932) {
+        CTextReader reader(file.Get(), path, kLoadBufferSize);
+        ReadTextPieces(reader);
+        return true;
+    }
+
+    // The converted bytes go through the same text-mode reading as a CP932
+    // file's, one block of the file at a time.
+    CCp932Transcoder transcoder(encoding);
+    std::vector<char> block(kLoadBufferSize);
+    std::string converted;
+    std::size_t used = 0;
+    off_t filePos = 0;
+    bool finished = false;
+    CTextReader reader(
+        [&](char* dst, std::size_t size) -> std::size_t {
+            while (used == converted.size() && !finished) {
+                converted.clear();
+                used = 0;
+                const ssize_t got = ::pread(file.Get(), block.data(), block.size(), filePos);
+                if (got < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    ThrowErrno(CFileException::readError, path, errno);
+                }
+                if (got == 0) {
+                    transcoder.Finish(converted);
+                    finished = true;
+                } else {
+                    transcoder.Convert(std::string_view(block.data(), static_cast<std::size_t>(got)), converted);
+                    filePos += got;
+                }
+            }
+            const std::size_t n = std::min(size, converted.size() - used);
+            std::memcpy(dst, converted.data() + used, n);
+            used += n;
+            return n;
+        },
+        path, kLoadBufferSize);
+    ReadTextPieces(reader);
+    if (pInfo)
+        pInfo->nUnconvertible = transcoder.Unconvertible();
+    return true;
+}
+
+void CZelmoraDoc::ReadTextPieces(CTextReader& reader)
+{
     char piece[kMaxPiece + 1];
     for (;;) {
         std::size_t n = reader.ReadLine(piece, kMaxPiece);
@@ -56,7 +114,6 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path)
             --n;
         m_textList.AddTail(std::string_view(piece, n));
     }
-    return true;
 }
 
 void CZelmoraDoc::Serialize(CByteWriter& ar) const

@@ -9,8 +9,10 @@
 
 #include "doc/sorted_string_list.h"
 #include "index/string_tree_index.h"
+#include "words/text_encoding.h"
 
 class CByteReader;
+class CTextReader;
 class CByteWriter;
 
 // Capacity of m_firstWord and m_phrase, terminator included.
@@ -21,6 +23,12 @@ enum class ELookupStatus {
     busy,           // refused: a single-word lookup of this document runs
     noIndexFile,    // the index file could not be opened
     wrongVersion,   // the index file's version byte is not 4
+};
+
+// What a text load that recognises today's encodings found.
+struct CTextLoadInfo {
+    ETextEncoding encoding = ETextEncoding::cp932;
+    std::size_t nUnconvertible = 0;  // characters CP932 lacks, loaded as '?'
 };
 
 class CZelmoraDoc {
@@ -41,6 +49,10 @@ public:
     // cannot be opened; throws CFileException on a read error, keeping the
     // lines read so far.
     bool LoadTextFile(const std::string& path);
+    // The same; with `bDetectEncoding`, a UTF-8 or UTF-16 text (see
+    // words/text_encoding.h) is loaded converted to CP932, read in blocks, so
+    // the file is never held whole. The file is never changed.
+    bool LoadTextFile(const std::string& path, bool bDetectEncoding, CTextLoadInfo* pInfo = nullptr);
 
     // Writes every result entry followed by CR LF. Save replaces `path` only
     // when the whole file was written; throws CFileException otherwise.
@@ -67,6 +79,7 @@ public:
     CSortedStringList m_textList;
 
 private:
+    void ReadTextPieces(CTextReader& reader);
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
 };
