@@ -18,8 +18,9 @@ struct CSuffixRule {
     std::string_view ending;
 };
 
-// WordNet's detachment rules, tried in this order; the first whose result is
-// kept ends the part of speech.
+// WordNet's detachment rules, tried in this order. WordNet keeps the first
+// result its lexicon knows; an index also holds fragments of other words
+// ("seeme" of CU-SeeMe before "seem"), so every result it holds is kept.
 constexpr CSuffixRule kNounRules[] = {
     {"s", ""}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"},
 };
@@ -180,8 +181,7 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
         if (form == body)
             continue;
         form += tail;
-        if (tryForm(form))
-            return;
+        tryForm(form);
     }
 }
 

@@ -2,8 +2,8 @@
 // Base forms of an inflected English word, found the way WordNet's
 // morphological processor finds them: for each part of speech in turn (noun,
 // verb, adjective, adverb) the word's entry in that part's exception list
-// (went -> go, children -> child), or else the first suffix rule whose result
-// is kept (applies -> apply). A possessive 's or s' is taken off first.
+// (went -> go, children -> child), or else the results of its suffix rules
+// that are kept (applies -> apply). A possessive 's or s' is taken off first.
 // Words are CP932 bytes in lower case; only ASCII letters are rewritten, and a
 // double-byte character is never split.
 

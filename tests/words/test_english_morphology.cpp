@@ -74,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         CMorphCase{"VerbIngToE", "making", kHeld, {"make"}},
         CMorphCase{"AdjectiveEst", "fastest", kHeld, {"fast"}},
         CMorphCase{"AdjectiveEr", "faster", kHeld, {"fast"}},
+        // Every result the index holds is kept: it cannot tell a word from a
+        // fragment ("seeme" of CU-SeeMe) as WordNet's lexicon can.
+        CMorphCase{"EveryHeldRuleResult", "seemed", {"seeme", "seem"}, {"seeme", "seem"}},
         CMorphCase{"NounFulKeepsFul", "cupsful", kHeld, {"cupful"}},
         // Exception lists: they replace the rules of their part of speech.
         CMorphCase{"IrregularVerb", "went", kHeld, {"go"}},
@@ -104,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         CMorphCase{"TrailByteQuoteIsNoPossessive", "x\x81\x81\x66s", {"x\x81\x81", "x\x81\x81\x66"}, {"x\x81\x81\x66"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MorphologyOrder, StopsAtTheFirstHeldRuleOfEachPart)
+TEST(MorphologyOrder, AsksEachCandidateOnceInRuleOrder)
 {
     const CEnglishMorphology rulesOnly;
     std::vector<std::string> asked;
@@ -113,8 +116,8 @@ TEST(MorphologyOrder, StopsAtTheFirstHeldRuleOfEachPart)
         return candidate == "box";
     });
     EXPECT_EQ(forms, Forms{"box"});
-    // Noun: -s gives "boxe", -xes gives "box" and ends the nouns; the verb's
-    // rules give the same two again and are not asked twice.
+    // Noun: -s gives "boxe", -xes gives "box"; the verb's rules give the same
+    // two again and are not asked twice.
     EXPECT_EQ(asked, (std::vector<std::string>{"boxe", "box"}));
 }
 

@@ -1,0 +1,146 @@
+// Share of the word tokens of a text whose double-click gives at least one
+// line, without and with the base-form fallback, and the kinds of words that
+// still give none. Every token is picked as a double-click picks it.
+// Usage: inflection_coverage INDEX_DIR TEXT [WORDNET_DIR]
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/file_exception.h"
+#include "doc/zelmora_doc.h"
+#include "index/lookup.h"
+#include "words/char_class.h"
+#include "words/english_morphology.h"
+#include "words/word_extraction.h"
+
+namespace {
+
+struct CWordStats {
+    std::size_t nTokens = 0;
+    std::size_t nCapitalised = 0;  // tokens that begin with A-Z
+    bool plain = false;            // lines of its own
+    bool inflected = false;        // lines through its base forms
+    std::vector<std::string> forms;
+};
+
+const char* KindOf(const std::string& word, const CWordStats& stats)
+{
+    static const char* const kPieces[] = {"s", "t", "ll", "d", "ve", "re", "m"};
+    if (std::find(std::begin(kPieces), std::end(kPieces), word) != std::end(kPieces))
+        return "piece of a contraction or possessive (split at the apostrophe)";
+    if (std::all_of(word.begin(), word.end(), [](char c) { return IsDigit(static_cast<unsigned char>(c)); }))
+        return "number";
+    if (stats.nCapitalised == stats.nTokens)
+        return "always capitalised (names, places)";
+    if (word.size() > 3 && word.ends_with("ly"))
+        return "adverb in -ly (no rule derives it)";
+    return "other";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: inflection_coverage INDEX_DIR TEXT [WORDNET_DIR]\n");
+        return 2;
+    }
+    const std::string indexDir = argv[1];
+    const CEnglishMorphology morphology(argc == 4 ? argv[3] : CEnglishMorphology::DefaultFolder());
+    try {
+        CZelmoraDoc text;
+        CTextLoadInfo info;
+        if (!text.LoadTextFile(argv[2], true, &info)) {
+            std::fprintf(stderr, "inflection_coverage: %s: cannot open\n", argv[2]);
+            return 1;
+        }
+
+        std::unordered_map<std::string, CWordStats> words;
+        std::size_t nDoubleByte = 0;
+        for (std::string_view line : text.m_textList) {
+            for (std::size_t i = 0; i < line.size();) {
+                if (IsSeparator(static_cast<unsigned char>(line[i]))) {
+                    ++i;
+                    continue;
+                }
+                const std::string word = PickWordAt(line, static_cast<int>(i));
+                i += std::max<std::size_t>(word.size(), 1);
+                if (word.empty())
+                    continue;
+                if (IsLeadByte(static_cast<unsigned char>(word[0]))) {
+                    ++nDoubleByte;  // never looked up
+                    continue;
+                }
+                std::string lower = word;
+                AnsiLower(lower);
+                CWordStats& stats = words[lower];
+                ++stats.nTokens;
+                if (word[0] >= 'A' && word[0] <= 'Z')
+                    ++stats.nCapitalised;
+            }
+        }
+
+        CZelmoraDoc doc;
+        std::size_t nTokens = 0, nPlain = 0, nInflected = 0;
+        std::map<std::string, std::size_t> missedByKind;
+        std::map<std::string, std::vector<std::pair<std::size_t, std::string>>> missedExamples;
+        std::vector<std::pair<std::size_t, std::string>> rescued;
+        for (auto& [word, stats] : words) {
+            stats.plain = LookupPickedWord(doc, indexDir, word).nLines > 0;
+            if (!stats.plain) {
+                const CEntryOutcome outcome = LookupPickedWord(doc, indexDir, word, &morphology);
+                stats.inflected = outcome.nLines > 0;
+                stats.forms = outcome.baseForms;
+            }
+            nTokens += stats.nTokens;
+            if (stats.plain)
+                nPlain += stats.nTokens;
+            if (stats.plain || stats.inflected)
+                nInflected += stats.nTokens;
+            if (stats.inflected) {
+                std::string note = word + " -> ";
+                for (std::size_t k = 0; k < stats.forms.size(); ++k)
+                    note += (k ? ", " : "") + stats.forms[k];
+                rescued.emplace_back(stats.nTokens, note);
+            } else if (!stats.plain) {
+                const char* kind = KindOf(word, stats);
+                missedByKind[kind] += stats.nTokens;
+                missedExamples[kind].emplace_back(stats.nTokens, word);
+            }
+        }
+
+        std::printf("text: %s (%zu lines%s)\n", argv[2], text.m_textList.GetCount(),
+                    info.encoding == ETextEncoding::cp932 ? "" : ", converted to CP932");
+        std::printf("word tokens looked up: %zu (%zu distinct words); tokens beginning with a Japanese character: %zu\n",
+                    nTokens, words.size(), nDoubleByte);
+        std::printf("exception lists: %zu inflected forms\n", morphology.ExceptionCount());
+        std::printf("tokens with at least one line, without inflections: %zu = %.2f %%\n", nPlain,
+                    100.0 * static_cast<double>(nPlain) / static_cast<double>(nTokens));
+        std::printf("tokens with at least one line, with inflections:    %zu = %.2f %%\n", nInflected,
+                    100.0 * static_cast<double>(nInflected) / static_cast<double>(nTokens));
+
+        const auto top = [](std::vector<std::pair<std::size_t, std::string>>& list, std::size_t n) {
+            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            std::string out;
+            for (std::size_t k = 0; k < list.size() && k < n; ++k)
+                out += (k ? ", " : "") + list[k].second + " (" + std::to_string(list[k].first) + ")";
+            return out;
+        };
+        std::printf("\nmost frequent words found through their base forms:\n  %s\n", top(rescued, 20).c_str());
+        std::printf("\nstill missed, by kind (tokens, distinct words, most frequent):\n");
+        for (auto& [kind, count] : missedByKind) {
+            std::printf("  %-62s %6zu tokens, %5zu words: %s\n", kind.c_str(), count, missedExamples[kind].size(),
+                        top(missedExamples[kind], 12).c_str());
+        }
+    } catch (const CFileException& e) {
+        std::fprintf(stderr, "inflection_coverage: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
