@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/profile.h"
+#include "dialogs/dialog_base.h"
 
 namespace {
 
@@ -49,7 +50,15 @@ void ShowMessageBox(const QString& text, EMessageIcon icon)
         g_pFeedback->ShowMessage(text, icon);
         return;
     }
-    QMessageBox box(ToQtIcon(icon), QStringLiteral("Zelmora"), text, QMessageBox::Ok);
+    // Owned by the dialog that asks, else by the main window, and centred on it.
+    QWidget* pOwner = QApplication::activeModalWidget();
+    if (pOwner == nullptr)
+        pOwner = GetMainWindow();
+    QMessageBox box(ToQtIcon(icon), QStringLiteral("Zelmora"), text, QMessageBox::Ok, pOwner);
+    box.setFont(DialogFont());
+    box.setPalette(DialogPalette());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 

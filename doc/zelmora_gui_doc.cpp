@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "dialogs/clipboard_dlg.h"
 #include "dialogs/user_feedback.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ bool CZelmoraGuiDoc::OpenTextFile()
 
 void CZelmoraGuiDoc::RunClipboardTransfer()
 {
+    CClipboardDlg dlg;
+    dlg.m_pDoc = this;
+    dlg.DoModal();
 }
 
 void CZelmoraGuiDoc::RunTranslationAid(QWidget* pView)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cmd_target.h"
+#include "dialogs/translation_aid_dlg.h"
 #include "doc/zelmora_doc.h"
 
 class QWidget;
@@ -40,14 +41,17 @@ public:
 
     // The Open command's file dialog and load; false when nothing was loaded.
     bool OpenTextFile();
-    // The clipboard transfer and translation-aid dialogs.
+    // The Copy command: the result lines through the clipboard dialog.
     void RunClipboardTransfer();
+    // The translation aid is inert: this does nothing.
     void RunTranslationAid(QWidget* pView);
 
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
+
+    CTranslationAidDlg m_translationAidDlg;  // inert: never shown
 
 private:
     std::vector<IDocView*> m_views;

@@ -1,0 +1,255 @@
+#include "dialogs/dialog_base.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QFile>
+#include <QPushButton>
+
+QFont DialogFont(int nPointSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSize(nPointSize);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QPalette DialogPalette()
+{
+    QPalette palette = QApplication::palette();
+    const QColor grey(192, 192, 192);
+    const QColor black(0, 0, 0);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, grey);
+        palette.setColor(group, QPalette::Button, grey);
+        palette.setColor(group, QPalette::WindowText, black);
+        palette.setColor(group, QPalette::ButtonText, black);
+        palette.setColor(group, QPalette::Text, black);
+        palette.setColor(group, QPalette::Base, Qt::white);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Button, grey);
+    return palette;
+}
+
+QWidget* GetMainWindow()
+{
+    QWidget* pHidden = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(pWidget) == nullptr)
+            continue;
+        if (pWidget->isVisible())
+            return pWidget;
+        if (pHidden == nullptr)
+            pHidden = pWidget;
+    }
+    return pHidden != nullptr ? pHidden : QApplication::activeWindow();
+}
+
+QString DecodeCp932(const std::string& cp932)
+{
+    const std::u16string utf16 = Cp932ToUtf16(cp932).text;
+    return QString(reinterpret_cast<const QChar*>(utf16.data()), static_cast<qsizetype>(utf16.size()));
+}
+
+CCp932Text EncodeCp932(const QString& text)
+{
+    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())));
+}
+
+QString DecodePath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string EncodePath(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+CDialogUnits::CDialogUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_nBaseX = (width / 26 + 1) / 2;  // the mean of the 52 advances, rounded
+    m_nBaseY = metrics.height();
+}
+
+// Rounded like the platform's MulDiv.
+int CDialogUnits::X(int x) const
+{
+    return (x * m_nBaseX + 2) / 4;
+}
+
+int CDialogUnits::Y(int y) const
+{
+    return (y * m_nBaseY + 4) / 8;
+}
+
+QRect CDialogUnits::Rect(int x, int y, int cx, int cy) const
+{
+    return QRect(X(x), Y(y), X(cx), Y(cy));
+}
+
+CDialogBase::CDialogBase(const QString& strCaption, int cx, int cy, QWidget* pParent)
+    : QDialog(pParent), m_units(DialogFont())
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(strCaption);
+    setFont(DialogFont());
+    setPalette(DialogPalette());
+    setAutoFillBackground(true);
+    setFixedSize(m_units.X(cx), m_units.Y(cy));  // the template's size is the client size
+}
+
+int CDialogBase::DoModal()
+{
+    if (parentWidget() == nullptr) {
+        QWidget* pOwner = GetMainWindow();
+        if (pOwner != nullptr && pOwner != this)
+            setParent(pOwner, windowFlags());
+    }
+    setWindowModality(Qt::ApplicationModal);
+    return exec();
+}
+
+void CDialogBase::UpdateData(bool bSaveAndValidate)
+{
+    DoDataExchange(bSaveAndValidate);
+}
+
+void CDialogBase::DoDataExchange(bool)
+{
+}
+
+bool CDialogBase::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void CDialogBase::OnOK()
+{
+    UpdateData(true);
+    EndDialog(IDOK);
+}
+
+void CDialogBase::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialogBase::setVisible(bool bVisible)
+{
+    // Each showing of the dialog is a new window of the old platform: it is
+    // initialised before it appears.
+    if (bVisible && !m_bInitDone) {
+        m_bInitDone = true;
+        if (OnInitDialog()) {
+            for (QWidget* pControl : m_controls) {
+                if ((pControl->focusPolicy() & Qt::TabFocus) != 0 && pControl->isEnabled()) {
+                    pControl->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+    } else if (!bVisible) {
+        m_bInitDone = false;
+    }
+    QDialog::setVisible(bVisible);
+}
+
+QWidget* CDialogBase::GetDlgItem(int nID) const
+{
+    return findChild<QWidget*>(QString::number(nID), Qt::FindDirectChildrenOnly);
+}
+
+void CDialogBase::Place(QWidget* pControl, int nID, int x, int y, int cx, int cy)
+{
+    if (nID >= 0)
+        pControl->setObjectName(QString::number(nID));
+    pControl->setGeometry(m_units.Rect(x, y, cx, cy));
+    if ((pControl->focusPolicy() & Qt::TabFocus) != 0) {
+        for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+            if (((*it)->focusPolicy() & Qt::TabFocus) != 0) {
+                QWidget::setTabOrder(*it, pControl);
+                break;
+            }
+        }
+    }
+    m_controls.push_back(pControl);
+}
+
+QPushButton* CDialogBase::AddButton(int nID, const QString& strText, int x, int y, int cx, int cy, bool bDefault)
+{
+    auto* pButton = new QPushButton(strText, this);
+    pButton->setAutoDefault(true);
+    pButton->setDefault(bDefault);
+    Place(pButton, nID, x, y, cx, cy);
+    if (nID == IDOK)
+        connect(pButton, &QPushButton::clicked, this, [this] { OnOK(); });
+    else if (nID == IDCANCEL)
+        connect(pButton, &QPushButton::clicked, this, [this] { OnCancel(); });
+    return pButton;
+}
+
+QCheckBox* CDialogBase::AddCheckBox(int nID, const QString& strText, int x, int y, int cx, int cy)
+{
+    auto* pBox = new QCheckBox(strText, this);
+    Place(pBox, nID, x, y, cx, cy);
+    return pBox;
+}
+
+QGroupBox* CDialogBase::AddGroupBox(const QString& strText, int x, int y, int cx, int cy)
+{
+    auto* pBox = new QGroupBox(strText, this);
+    Place(pBox, -1, x, y, cx, cy);
+    return pBox;
+}
+
+QLabel* CDialogBase::AddStatic(int nID, const QString& strText, int x, int y, int cx, int cy, bool bWrap)
+{
+    auto* pLabel = new QLabel(strText, this);
+    pLabel->setTextFormat(Qt::PlainText);
+    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pLabel->setWordWrap(bWrap);
+    pLabel->setMargin(0);
+    pLabel->setIndent(0);
+    Place(pLabel, nID, x, y, cx, cy);
+    return pLabel;
+}
+
+QLineEdit* CDialogBase::AddEdit(int nID, int x, int y, int cx, int cy)
+{
+    auto* pEdit = new QLineEdit(this);
+    Place(pEdit, nID, x, y, cx, cy);
+    return pEdit;
+}
+
+QPlainTextEdit* CDialogBase::AddMultiLineEdit(int nID, int x, int y, int cx, int cy)
+{
+    auto* pEdit = new QPlainTextEdit(this);
+    pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pEdit->setTabChangesFocus(true);
+    Place(pEdit, nID, x, y, cx, cy);
+    return pEdit;
+}
+
+QListWidget* CDialogBase::AddListBox(int nID, int x, int y, int cx, int cy)
+{
+    auto* pList = new QListWidget(this);
+    pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Place(pList, nID, x, y, cx, cy);
+    return pList;
+}

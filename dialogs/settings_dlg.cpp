@@ -1,0 +1,152 @@
+#include "dialogs/settings_dlg.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/profile.h"
+#include "dialogs/byte_limit_validator.h"
+#include "dialogs/user_feedback.h"
+#include "dialogs/select_dir_dlg.h"
+
+namespace {
+
+const char kNoIndexDir[] = "インデックスファイルのあるディレクトリが指定されていません!!";
+
+void Exchange(bool bSave, QCheckBox* pBox, int& nValue)
+{
+    if (bSave)
+        nValue = pBox->isChecked() ? 1 : 0;
+    else
+        pBox->setChecked(nValue == 1);
+}
+
+void Exchange(bool bSave, QLineEdit* pEdit, std::string& strPath)
+{
+    if (bSave) {
+        strPath = EncodePath(pEdit->text());
+    } else {
+        pEdit->setText(DecodePath(strPath));
+    }
+}
+
+QLineEdit* LimitPath(QLineEdit* pEdit)
+{
+    // As much as the profile can give back.
+    pEdit->setValidator(new CByteLimitValidator(static_cast<int>(kMaxProfileValue),
+                                                &CByteLimitValidator::FileSystemBytes, pEdit));
+    return pEdit;
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(QWidget* pParent) : CDialogBase(QStringLiteral("設定"), 189, 108, pParent)
+{
+    AddButton(IDOK, QStringLiteral("OK"), 130, 5, 50, 14, true);
+    AddButton(IDCANCEL, QStringLiteral("ｷｬﾝｾﾙ"), 130, 20, 50, 14);
+    AddGroupBox(QStringLiteral("左ﾎﾞﾀﾝWｸﾘｯｸ"), 5, 5, 55, 40);
+    m_pLeftAuto = AddCheckBox(108, QStringLiteral("自動"), 10, 20, 35, 10);
+    m_pLeftManual = AddCheckBox(109, QStringLiteral("ﾏﾆｭｱﾙ"), 10, 30, 35, 10);
+    AddGroupBox(QStringLiteral("右ﾎﾞﾀﾝWｸﾘｯｸ"), 65, 5, 55, 40);
+    m_pRightAuto = AddCheckBox(110, QStringLiteral("自動"), 70, 20, 35, 10);
+    m_pRightManual = AddCheckBox(111, QStringLiteral("ﾏﾆｭｱﾙ"), 70, 30, 35, 10);
+    AddStatic(-1, QStringLiteral("ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘ"), 5, 50, 65, 8);
+    m_pTextDir = LimitPath(AddEdit(112, 10, 60, 140, 13));
+    m_pTextDir->setAccessibleName(QStringLiteral("ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘ"));
+    QPushButton* pBrowseText = AddButton(113, QStringLiteral("参照"), 155, 60, 30, 14);
+    AddStatic(-1, QStringLiteral("ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘ"), 5, 80, 125, 8);
+    m_pIndexDir = LimitPath(AddEdit(117, 10, 90, 140, 13));
+    m_pIndexDir->setAccessibleName(QStringLiteral("ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘ"));
+    QPushButton* pBrowseIndex = AddButton(118, QStringLiteral("参照"), 155, 90, 30, 14);
+
+    connect(m_pLeftAuto, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedLeftAuto);
+    connect(m_pLeftManual, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedLeftManual);
+    connect(m_pRightAuto, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedRightAuto);
+    connect(m_pRightManual, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedRightManual);
+    connect(pBrowseText, &QPushButton::clicked, this, [this] { Browse(m_strTextDir); });
+    connect(pBrowseIndex, &QPushButton::clicked, this, [this] { Browse(m_strIndexDir); });
+}
+
+void CSettingsDlg::DoDataExchange(bool bSave)
+{
+    Exchange(bSave, m_pLeftAuto, m_bLeftAuto);
+    Exchange(bSave, m_pLeftManual, m_bLeftManual);
+    Exchange(bSave, m_pRightAuto, m_bRightAuto);
+    Exchange(bSave, m_pRightManual, m_bRightManual);
+    Exchange(bSave, m_pTextDir, m_strTextDir);
+    Exchange(bSave, m_pIndexDir, m_strIndexDir);
+}
+
+bool CSettingsDlg::OnInitDialog()
+{
+    CDialogBase::OnInitDialog();
+    m_bLeftAuto = GetProfileInt("Option", "LeftAuto", 1);
+    m_bRightAuto = GetProfileInt("Option", "RightAuto", 0);
+    m_bLeftManual = GetProfileInt("Option", "LeftManual", 0);
+    m_bRightManual = GetProfileInt("Option", "RightManual", 1);
+    m_strTextDir = GetProfileString("Option", "TextDir", "");
+    m_strIndexDir = GetProfileString("Index", "Dir", "");
+    UpdateData(false);
+    return true;
+}
+
+// Each box has toggled itself; its partner takes the opposite state.
+void CSettingsDlg::OnClickedLeftAuto()
+{
+    UpdateData(true);
+    m_bLeftManual = m_bLeftAuto == 1 ? 0 : 1;
+    UpdateData(false);
+}
+
+void CSettingsDlg::OnClickedLeftManual()
+{
+    UpdateData(true);
+    m_bLeftAuto = m_bLeftManual == 1 ? 0 : 1;
+    UpdateData(false);
+}
+
+void CSettingsDlg::OnClickedRightAuto()
+{
+    UpdateData(true);
+    m_bRightManual = m_bRightAuto == 1 ? 0 : 1;
+    UpdateData(false);
+}
+
+void CSettingsDlg::OnClickedRightManual()
+{
+    UpdateData(true);
+    m_bRightAuto = m_bRightManual == 1 ? 0 : 1;
+    UpdateData(false);
+}
+
+void CSettingsDlg::Browse(std::string& strDir)
+{
+    UpdateData(true);
+    CSelectDirDlg dlg(this);
+    dlg.m_strDir = strDir;
+    if (dlg.DoModal() == IDOK) {
+        strDir = dlg.m_strDir;
+        UpdateData(false);
+    }
+}
+
+void CSettingsDlg::OnOK()
+{
+    UpdateData(true);
+    if (m_strIndexDir.empty()) {
+        ShowMessageBox(QString::fromUtf8(kNoIndexDir), EMessageIcon::none);
+        return;
+    }
+    // Stops at the first write that fails: the profile file cannot be written.
+    const bool bWritten = WriteProfileInt("Option", "LeftAuto", m_bLeftAuto) &&
+                          WriteProfileInt("Option", "RightAuto", m_bRightAuto) &&
+                          WriteProfileInt("Option", "LeftManual", m_bLeftManual) &&
+                          WriteProfileInt("Option", "RightManual", m_bRightManual) &&
+                          WriteProfileString("Option", "TextDir", m_strTextDir) &&
+                          WriteProfileString("Index", "Dir", m_strIndexDir);
+    if (!bWritten) {
+        ShowProfileWriteError();
+        return;
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,180 @@
+#include "dialogs/manual_word_dlg.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_test_util.h"
+#include "support/message_recorder.h"
+
+namespace {
+
+const std::string kLeadingSpace = "box: 不正な文字が入力されました!!英数字で始まってないとダメです。";
+const std::string kDoubleByte = "box: ２バイトコードは使用できません!!";
+
+class ManualWordDlgTest : public ::testing::Test {
+protected:
+    QLineEdit* Field(const CManualWordDlg& dlg) { return Item<QLineEdit>(dlg, 107); }
+    CMessageRecorder m_messages;
+};
+
+TEST_F(ManualWordDlgTest, ShowsThePickedWordAndOkReturnsItUnchanged)
+{
+    CManualWordDlg dlg;
+    dlg.m_strWord = "running";
+    dlg.show();
+    EXPECT_EQ(Field(dlg)->text(), QStringLiteral("running"));
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDOK));
+    QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);  // Enter confirms at once
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_strWord, "running");
+    EXPECT_TRUE(m_messages.m_events.empty());
+}
+
+TEST_F(ManualWordDlgTest, ThePickedWordIsDecodedFromCp932)
+{
+    CManualWordDlg dlg;
+    dlg.m_strWord = "\xB1\xB2";  // half-width katakana
+    dlg.show();
+    EXPECT_EQ(Field(dlg)->text(), QStringLiteral("ｱｲ"));
+    Click(dlg, IDOK);
+    EXPECT_EQ(dlg.m_strWord, "\xB1\xB2");
+}
+
+struct CEntryCase {
+    const char* name;
+    QString typed;
+    std::vector<std::string> messages;  // empty: accepted
+    std::string stored;                 // m_strWord after OK
+};
+
+void PrintTo(const CEntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManualWordEntryTest : public ManualWordDlgTest, public ::testing::WithParamInterface<CEntryCase> {};
+
+TEST_P(ManualWordEntryTest, OkAcceptsOrRefusesWithBeepMessageAndFocus)
+{
+    const CEntryCase& c = GetParam();
+    CManualWordDlg dlg;
+    dlg.m_strWord = "picked";
+    dlg.show();
+    Field(dlg)->setText(c.typed);
+    Click(dlg, IDOK);
+    EXPECT_EQ(m_messages.Log(), c.messages);
+    if (c.messages.empty()) {
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.m_strWord, c.stored);
+    } else {
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(Field(dlg)->text(), c.typed);  // stays as typed
+        EXPECT_EQ(dlg.focusWidget(), Field(dlg));
+        ASSERT_EQ(m_messages.m_events.size(), 2u);
+        EXPECT_EQ(m_messages.m_events[1].icon, EMessageIcon::none);
+    }
+}
+
+const std::vector<std::string> kRefusedSpace{"beep", kLeadingSpace};
+const std::vector<std::string> kRefusedDouble{"beep", kDoubleByte};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ManualWordEntryTest,
+    ::testing::Values(
+        CEntryCase{"Word", QStringLiteral("run"), {}, "run"},
+        CEntryCase{"Phrase", QStringLiteral("look up"), {}, "look up"},
+        CEntryCase{"LeadingSpace", QStringLiteral(" run"), kRefusedSpace, ""},
+        CEntryCase{"LeadingTab", QStringLiteral("\trun"), kRefusedSpace, ""},
+        CEntryCase{"LeadingCarriageReturn", QStringLiteral("\rrun"), kRefusedSpace, ""},
+        CEntryCase{"LeadingVerticalTab", QStringLiteral("\x0Brun"), kRefusedSpace, ""},
+        CEntryCase{"Apostrophe", QStringLiteral("'tis"), {}, "'tis"},
+        CEntryCase{"Digit", QStringLiteral("1st"), {}, "1st"},
+        CEntryCase{"HalfWidthKatakana", QStringLiteral("ｱ"), {}, "\xB1"},
+        CEntryCase{"Empty", QString(), {}, ""},
+        CEntryCase{"KanjiAfterLetters", QStringLiteral("abc単語"), kRefusedDouble, ""},
+        CEntryCase{"KanjiFirst", QStringLiteral("単語"), kRefusedDouble, ""},
+        CEntryCase{"IdeographicSpaceFirst", QStringLiteral("\u3000run"), kRefusedDouble, ""},
+        CEntryCase{"NotInCp932", QStringLiteral("run\u20AC"), kRefusedDouble, ""},
+        CEntryCase{"EmojiNotInCp932", QStringLiteral("run\U0001F600"), kRefusedDouble, ""},
+        // The white-space test comes first.
+        CEntryCase{"SpaceThenKanji", QStringLiteral(" 単語"), kRefusedSpace, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManualWordDlgTest, RefusedEntryCanBeCorrectedAndConfirmed)
+{
+    CManualWordDlg dlg;
+    dlg.show();
+    Field(dlg)->setText(QStringLiteral(" word"));
+    Click(dlg, IDOK);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(Field(dlg), Qt::Key_Home);
+    QTest::keyClick(Field(dlg), Qt::Key_Delete);
+    Click(dlg, IDOK);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_strWord, "word");
+    EXPECT_EQ(m_messages.Log(), kRefusedSpace);
+}
+
+TEST_F(ManualWordDlgTest, CancelReturnsCancelWithoutAnyTest)
+{
+    CManualWordDlg dlg;
+    dlg.m_strWord = "picked";
+    dlg.show();
+    Field(dlg)->setText(QStringLiteral(" 単語"));
+    Click(dlg, IDCANCEL);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+    EXPECT_EQ(dlg.m_strWord, "picked");
+    EXPECT_TRUE(m_messages.m_events.empty());
+}
+
+TEST_F(ManualWordDlgTest, FieldHoldsAtMost199Cp932Bytes)
+{
+    CManualWordDlg dlg;
+    dlg.show();
+    QLineEdit* pField = Field(dlg);
+    QTest::keyClicks(pField, QString(250, QLatin1Char('a')));
+    EXPECT_EQ(pField->text().size(), 199);
+
+    // Double-byte characters count two bytes: 99 of them and one letter fill it.
+    pField->clear();
+    TypeText(pField, QString(120, QChar(0x3042)));
+    EXPECT_EQ(pField->text(), QString(99, QChar(0x3042)));
+    QTest::keyClicks(pField, QStringLiteral("bc"));
+    EXPECT_EQ(pField->text(), QString(99, QChar(0x3042)) + QLatin1Char('b'));
+
+    // Half-width katakana take one byte each.
+    pField->setText(QString(250, QChar(0xFF71)));
+    EXPECT_EQ(pField->text(), QString(199, QChar(0xFF71)));
+}
+
+TEST_F(ManualWordDlgTest, APasteIsCutAtACharacterBoundary)
+{
+    CManualWordDlg dlg;
+    dlg.show();
+    QLineEdit* pField = Field(dlg);
+    pField->setText(QStringLiteral("xy"));
+    pField->setCursorPosition(1);
+    // x and y leave 197 bytes: "a" and 98 kanji of two bytes; the 99th would split.
+    QGuiApplication::clipboard()->setText(QStringLiteral("a") + QString(120, QChar(0x5358)));
+    pField->paste();
+    EXPECT_EQ(pField->text(), QStringLiteral("xa") + QString(98, QChar(0x5358)) + QStringLiteral("y"));
+    EXPECT_EQ(pField->cursorPosition(), 100);
+    Click(dlg, IDOK);  // refused for the kanji, but the bytes are what counted
+    EXPECT_EQ(m_messages.Log(), kRefusedDouble);
+
+    pField->setText(QString());
+    QGuiApplication::clipboard()->setText(QString(300, QLatin1Char('w')));
+    pField->paste();
+    Click(dlg, IDOK);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_strWord, std::string(199, 'w'));
+}
+
+}  // namespace
