@@ -1,13 +1,13 @@
 #include "views/pane_dialogs.h"
 
 #include <QColorDialog>
-#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "dialogs/manual_word_dlg.h"
+#include "dialogs/settings_dlg.h"
 #include "views/font_dlg.h"
 #include "views/print_preview_frame.h"
-#include "words/cp932_converter.h"
 
 namespace {
 
@@ -39,18 +39,17 @@ public:
 
     std::optional<std::string> EditManualWord(const std::string& word) override
     {
-        // Stands in for the manual word dialog of dialogs/ until it is there.
-        bool ok = false;
-        const QString text = QInputDialog::getText(nullptr, QStringLiteral("Zelmora"), QString(), QLineEdit::Normal,
-                                                   QString::fromStdString(Cp932ToUtf8(word)), &ok);
-        if (!ok)
+        CManualWordDlg dlg;
+        dlg.m_strWord = word;
+        if (dlg.DoModal() != IDOK)
             return std::nullopt;
-        return Utf8ToCp932(text.toStdString()).value_or(std::string());
+        return dlg.m_strWord;
     }
 
     void RunSettings() override
     {
-        // The settings dialog of dialogs/ runs here once it is there.
+        CSettingsDlg dlg;
+        dlg.DoModal();
     }
 
     bool PreparePrinting(QPrinter& printer) override

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog_test_util.h"
+#include "dialogs/settings_dlg.h"
+#include "support/temp_profile.h"
+#include "views/pane_dialogs.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -20,6 +24,7 @@ const std::string kDoubleByte = "box: ２バイトコードは使用できませ
 class ManualWordDlgTest : public ::testing::Test {
 protected:
     QLineEdit* Field(const CManualWordDlg& dlg) { return Item<QLineEdit>(dlg, 107); }
+    CTempProfile m_profile;
     CMessageRecorder m_messages;
 };
 
@@ -175,6 +180,31 @@ TEST_F(ManualWordDlgTest, APasteIsCutAtACharacterBoundary)
     Click(dlg, IDOK);
     EXPECT_EQ(dlg.result(), IDOK);
     EXPECT_EQ(dlg.m_strWord, std::string(199, 'w'));
+}
+
+}  // namespace
+
+namespace {
+
+// The panes' default dialogs are these dialogs.
+TEST_F(ManualWordDlgTest, ThePanesRunThisDialogAndTheSettings)
+{
+    WhenModal<CManualWordDlg>([](CManualWordDlg& dlg) {
+        EXPECT_EQ(Item<QLineEdit>(dlg, 107)->text(), QStringLiteral("running"));
+        Item<QLineEdit>(dlg, 107)->setText(QStringLiteral("run"));
+        Click(dlg, IDOK);
+    });
+    EXPECT_EQ(PaneDialogs().EditManualWord("running"), std::optional<std::string>("run"));
+    WhenModal<CManualWordDlg>([](CManualWordDlg& dlg) { Click(dlg, IDCANCEL); });
+    EXPECT_EQ(PaneDialogs().EditManualWord("running"), std::nullopt);
+
+    bool bShown = false;
+    WhenModal<CSettingsDlg>([&](CSettingsDlg& dlg) {
+        bShown = true;
+        Click(dlg, IDCANCEL);
+    });
+    PaneDialogs().RunSettings();
+    EXPECT_TRUE(bShown);
 }
 
 }  // namespace
