@@ -240,6 +240,7 @@ QPlainTextEdit* CDialogBase::AddMultiLineEdit(int nID, int x, int y, int cx, int
     auto* pEdit = new QPlainTextEdit(this);
     pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     pEdit->setTabChangesFocus(true);
+    pEdit->setTabStopDistance(m_units.X(32));  // the platform's edit fields: a tab stop every 32 units
     Place(pEdit, nID, x, y, cx, cy);
     return pEdit;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CCutCase{"DoubleByteExactly32766", {DoubleByteLine(32766)}, 1},
                       CCutCase{"DoubleByteOneMore", {DoubleByteLine(32764), Line(3)}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClipboardDlgTest, TheNoteWrapsWithinItsStatic)
+{
+    for (int i = 0; i < 700; ++i)
+        AddResults({"lamplighter\t\x93\x5F\x93\x94\x95\x76 (a man who lights street lamps)\r\n"});  // 点灯夫
+    CClipboardDlg dlg;
+    dlg.m_pDoc = &m_doc;
+    dlg.show();
+    QLabel* pNote = Item<QLabel>(dlg, 116);
+    ASSERT_EQ(pNote->text(), kTooLong);
+    EXPECT_TRUE(pNote->wordWrap());
+    EXPECT_LE(pNote->heightForWidth(pNote->width()), pNote->height());
+    EXPECT_LT(dlg.m_strText.size(), 32767u);
+    if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+        dlg.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ClipboardNote.png"));
+}
 
 TEST_F(ClipboardDlgTest, DoubleByteTextIsShownDecoded)
 {
@@ -208,6 +225,17 @@ TEST_F(ClipboardDlgTest, TheTranslationAidStaysInert)
     EXPECT_FALSE(m_doc.m_translationAidDlg.isVisible());
     EXPECT_FALSE(m_doc.m_translationAidDlg.testAttribute(Qt::WA_WState_Created));  // never had a window
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClipboardDlgTest, TabsStopEvery32DialogUnits)
+{
+    CClipboardDlg dlg;
+    EXPECT_EQ(Field(dlg)->tabStopDistance(), dlg.Units().X(32));
+    EXPECT_EQ(dlg.Units().X(32), dlg.Units().BaseX() * 8);
 }
 
 }  // namespace

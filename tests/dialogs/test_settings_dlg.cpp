@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +105,8 @@ TEST_F(SettingsDlgTest, ValuesAreShownAsStoredAndComeBackNextTime)
     again.show();
     EXPECT_EQ(TextDir(again)->text(), QStringLiteral("/other texts"));
     EXPECT_EQ(Checks(again), (std::array<bool, 4>{true, true, false, false}));
+    if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+        again.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/SettingsStored.png"));
 }
 
 struct CPartnerCase {
