@@ -15,6 +15,7 @@
 #include "base/text_reader.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
+#include "words/text_encoding.h"
 #include "base/file_handle.h"
 
 namespace {
@@ -83,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(doc.LoadTextFile(path));
     const std::vector<std::string> entries = EntriesOf(doc.m_textList);
     FUZZ_CHECK(entries == ModelEntries(raw));
+
+    // With encoding detection: the lines of the whole text converted at once,
+    // read in text mode.
+    CZelmoraDoc detecting;
+    CTextLoadInfo info;
+    FUZZ_CHECK(detecting.LoadTextFile(path, true, &info));
+    FUZZ_CHECK(info.encoding == DetectTextEncoding(raw));
+    std::size_t lacking = 0;
+    const std::string converted =
+        info.encoding == ETextEncoding::cp932 ? std::string(raw) : TranscodeToCp932(raw, info.encoding, &lacking);
+    FUZZ_CHECK(EntriesOf(detecting.m_textList) == ModelEntries(converted));
+    FUZZ_CHECK(info.nUnconvertible == lacking);
 
     // Whole pieces through buffers of a few bytes.
     const std::string text = TextModeFrom(raw, 0);
