@@ -6,6 +6,13 @@
 
 #include "words/cp932_converter.h"
 
+// Found by argument-dependent lookup, so failures name the encoding.
+static std::ostream& operator<<(std::ostream& os, ETextEncoding e)
+{
+    static const char* const kNames[] = {"cp932", "utf8", "utf8Bom", "utf16le", "utf16be"};
+    return os << kNames[static_cast<int>(e)];
+}
+
 namespace {
 
 struct CEncodingCase {
@@ -15,12 +22,6 @@ struct CEncodingCase {
     std::string cp932;  // what the text loads as
     std::size_t unconvertible;
 };
-
-std::ostream& operator<<(std::ostream& os, ETextEncoding e)
-{
-    static const char* const kNames[] = {"cp932", "utf8", "utf8Bom", "utf16le", "utf16be"};
-    return os << kNames[static_cast<int>(e)];
-}
 
 class TextEncodingTest : public ::testing::TestWithParam<CEncodingCase> {};
 
