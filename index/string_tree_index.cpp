@@ -48,13 +48,37 @@ void COffset::Add(std::int32_t offset, std::uint32_t lineNumber, std::int16_t fi
 void COffset::Serialize(CByteWriter& ar) const
 {
     ar.WriteDWord(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        ar.WriteDWord(static_cast<std::uint32_t>(m_offsets[i]));
-        ar.WriteDWord(m_lineNumbers[i]);
-        ar.WriteWord(static_cast<std::uint16_t>(m_fileIDs[i]));
-        ar.WriteByte(m_types[i]);
-    }
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        StorePosting(ar, m_offsets[i], m_lineNumbers[i], m_fileIDs[i], m_types[i]);
 }
+
+void StoreNodeHead(CByteWriter& ar, std::string_view word, std::uint32_t count)
+{
+    if (word.size() > kMaxIndexWord)
+        throw CFileException(CFileException::badFormat, std::string(word.substr(0, 32)) + "...");
+    ar.WriteByte(static_cast<std::uint8_t>(word.size() + 1));
+    ar.Write(word.data(), word.size());
+    ar.WriteByte(0);
+    ar.WriteDWord(count);
+}
+
+void StorePosting(CByteWriter& ar, std::int32_t offset, std::uint32_t lineNumber, std::int16_t fileID,
+                  std::uint8_t type)
+{
+    // Offset, LineNumber, FileID, Type: little-endian, in one write.
+    const auto o = static_cast<std::uint32_t>(offset);
+    const auto f = static_cast<std::uint16_t>(fileID);
+    const unsigned char record[11] = {
+        static_cast<unsigned char>(o),          static_cast<unsigned char>(o >> 8),
+        static_cast<unsigned char>(o >> 16),    static_cast<unsigned char>(o >> 24),
+        static_cast<unsigned char>(lineNumber), static_cast<unsigned char>(lineNumber >> 8),
+        static_cast<unsigned char>(lineNumber >> 16), static_cast<unsigned char>(lineNumber >> 24),
+        static_cast<unsigned char>(f),          static_cast<unsigned char>(f >> 8),
+        type};
+    ar.Write(record, sizeof record);
+}
+
+void StoreNodeEnd(CByteWriter& ar) { ar.WriteDWord(kPostingTerminator); }
 
 CINode::~CINode()
 {
@@ -92,17 +116,12 @@ namespace {
 
 void StoreNodeRecord(const CINode& node, CByteWriter& ar)
 {
-    std::string_view word = node.Word();
-    if (word.size() > kMaxIndexWord)
-        throw CFileException(CFileException::badFormat, std::string(word.substr(0, 32)) + "...");
-    ar.WriteByte(static_cast<std::uint8_t>(word.size() + 1));
-    ar.Write(word.data(), word.size());
-    ar.WriteByte(0);
-    if (node.m_pOffsets)
-        node.m_pOffsets->Serialize(ar);
-    else
-        ar.WriteDWord(0);
-    ar.WriteDWord(kPostingTerminator);
+    const COffset* postings = node.m_pOffsets.get();
+    StoreNodeHead(ar, node.Word(), postings ? postings->m_count : 0);
+    for (std::uint32_t i = 0; postings && i < postings->m_count; ++i)
+        StorePosting(ar, postings->m_offsets[i], postings->m_lineNumbers[i], postings->m_fileIDs[i],
+                     postings->m_types[i]);
+    StoreNodeEnd(ar);
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ inline constexpr std::uint8_t kIndexVersion = 4;
 inline constexpr std::uint32_t kPostingTerminator = 0xFFFFFFFF;
 inline constexpr std::size_t kMaxIndexWord = 254;  // bytes; the length byte counts the NUL too
 
+// Storing one node record without a tree in memory (the index builder holds
+// its words in a form of its own): the head with the word and the count of
+// postings, each posting, then the end. The child flags and the subtrees
+// follow as for CINode::Serialize, which stores its records through these.
+void StoreNodeHead(CByteWriter& ar, std::string_view word, std::uint32_t count);
+void StorePosting(CByteWriter& ar, std::int32_t offset, std::uint32_t lineNumber, std::int16_t fileID,
+                  std::uint8_t type);
+void StoreNodeEnd(CByteWriter& ar);
+
 // The postings of one word: four parallel arrays and two counters.
 class COffset {
 public:

@@ -242,6 +242,95 @@ TEST_F(IndexBuilderTest, ReportsProgressPerFile)
     EXPECT_EQ(builder.Stats().indexFiles, 6u);
 }
 
+TEST_F(IndexBuilderTest, FilesWithoutWordsKeepFileNumbersLinesAndOffsets)
+{
+    // Between the two files with words: an empty file, and one of blank
+    // lines; in the last, the words come after long runs without words.
+    const std::string one = Dict("one.txt", "apple\n");
+    const std::string empty = Dict("empty.txt", "");
+    const std::string blank = Dict("blank.txt", std::string(300, '\n'));
+    const std::string head = std::string(200, '\n') + std::string(70000, ' ') + "\n";
+    const std::string two = Dict("two.txt", head + "apple pie\n" + std::string(150, '\n') + "pie (apple)\n");
+    ASSERT_TRUE(Build({one, empty, blank, two}));
+    const auto first = static_cast<std::int32_t>(head.size());
+    const auto second = static_cast<std::int32_t>(head.size() + 10 + 150);
+    const CWordPostings expected{
+        {"apple", {{0, 1, 0, 0}, {first, 202, 3, 0}, {second, 353, 3, 2}}},
+        {"pie", {{first, 202, 3, 0}, {second, 353, 3, 0}}},
+    };
+    EXPECT_EQ(Load(), expected);
+}
+
+// The order of the index format: A-Z folded, shorter first, then the raw
+// bytes; words here share long prefixes and differ only in case or in a
+// trail byte's case, and come in no particular order.
+TEST_F(IndexBuilderTest, WordsSharingLongPrefixesStandInTheStoredOrder)
+{
+    std::vector<std::string> words;
+    for (std::size_t length = 1; length <= 14; ++length) {
+        const std::string prefix(length, 'q');
+        for (const char* tail : {"", "a", "B", "b", "z", "0", "\xDF", "\xB1", "\x8A\x41", "\x8A\x61", "qa"})
+            words.push_back(prefix + tail);
+        words.push_back("Q" + prefix + "a");
+    }
+    for (int n = 0; n < 200; ++n)
+        words.push_back("longsharedprefix" + std::to_string(n * 7919 % 1000));
+    std::mt19937 rng(7);
+    std::shuffle(words.begin(), words.end(), rng);
+    std::string text;
+    std::set<std::string> expected;
+    for (const std::string& word : words) {
+        text += word + (rng() % 3 == 0 ? "\n" : " ");
+        std::string key = word;
+        AnsiLower(key);
+        expected.insert(key);
+    }
+    ASSERT_TRUE(Build({Dict("d.txt", text)}));
+    std::set<std::string> indexed;
+    for (const auto& [word, postings] : Load())  // checks the stored order of every file
+        indexed.insert(word);
+    std::vector<std::string> missing;
+    std::set_symmetric_difference(indexed.begin(), indexed.end(), expected.begin(), expected.end(),
+                                  std::back_inserter(missing));
+    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+}
+
+// Enough words to outgrow the first hash table twice and to fill more than
+// one block of every kind the builder keeps them in.
+TEST_F(IndexBuilderTest, ManyDistinctWordsKeepEveryPosting)
+{
+    std::mt19937 rng(11);
+    std::vector<std::string> vocabulary;
+    for (int n = 0; n < 150000; ++n) {
+        std::string word;
+        for (int v = n; word.size() < 4 || v > 0; v /= 26)
+            word += static_cast<char>('a' + v % 26);
+        for (unsigned k = rng() % 8; k > 0; --k)
+            word += static_cast<char>('a' + rng() % 26);
+        vocabulary.push_back(word + "x");  // the count part makes every word distinct
+    }
+    std::string text;
+    CWordPostings expected;
+    std::uint32_t lineNumber = 0;
+    for (std::size_t n = 0; n < vocabulary.size();) {
+        const auto offset = static_cast<std::int32_t>(text.size());
+        ++lineNumber;
+        std::set<std::string> inLine;
+        for (unsigned k = 1 + rng() % 3; k > 0 && n < vocabulary.size(); --k) {
+            // Now and then a word seen before, in this line or earlier.
+            const std::string& word = (rng() % 5 == 0 && n > 0) ? vocabulary[rng() % n] : vocabulary[n++];
+            text += word + " ";
+            if (inLine.insert(word).second)
+                expected[word].push_back({offset, lineNumber, 0, 0});
+        }
+        text += "\n";
+    }
+    ASSERT_TRUE(Build({Dict("d.txt", text)}));
+    const CWordPostings loaded = Load();
+    EXPECT_EQ(loaded.size(), expected.size());
+    EXPECT_TRUE(loaded == expected);
+}
+
 TEST(DescriptorValue, IsAbsoluteWithoutDotParts)
 {
     const std::string cwd = fs::current_path().string();

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/file_handle.h"
 #include "index/string_tree_index.h"
+#include "support/file_util.h"
 
 struct CStored {
     std::int32_t offset;
@@ -65,8 +67,9 @@ inline char SuffixFor(const std::string& word)
 }
 
 // Reads one index file with CStringTreeIndex::Load and checks what the file
-// must be: a search tree in the stored order, balanced, each word in the
-// file of its first byte, every node with postings.
+// must be: the bytes that the storing side of the index classes gives for
+// the tree it holds, a search tree in the stored order, balanced, each word in
+// the file of its first byte, every node with postings.
 inline void LoadIndexFile(const std::filesystem::path& path, char suffix, CWordPostings& words)
 {
     CFileHandle fd(::open(path.c_str(), O_RDONLY));
@@ -77,6 +80,10 @@ inline void LoadIndexFile(const std::filesystem::path& path, char suffix, CWordP
     struct stat st {};
     ASSERT_EQ(::fstat(fd.Get(), &st), 0);
     EXPECT_EQ(reader.Consumed(), static_cast<std::uint64_t>(st.st_size)) << path << ": bytes after the root node";
+    CByteWriter stored;
+    index.Serialize(stored);
+    const std::string bytes(stored.Bytes().begin(), stored.Bytes().end());
+    EXPECT_TRUE(bytes == ReadText(path)) << path << ": not the bytes that CStringTreeIndex stores";
 
     // In-order walk with an explicit stack, noting each node's depth.
     std::vector<std::pair<const CINode*, std::size_t>> stack;

@@ -1,0 +1,521 @@
+#include "index/index_word_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "base/byte_writer.h"
+#include "base/file_exception.h"
+#include "index/index_paths.h"
+#include "index/string_tree_index.h"
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+// A grouped posting keeps its Type in the top bit of the offset, which is
+// never negative.
+constexpr std::uint32_t kInsideBit = 0x80000000;
+constexpr std::uint8_t kTypeOrdinary = 0;
+constexpr std::uint8_t kTypeInParentheses = 2;
+
+constexpr unsigned kArenaShift = 21;  // chunks of one huge page
+constexpr std::uint32_t kArenaChunk = std::uint32_t{1} << kArenaShift;
+constexpr std::size_t kFieldSize = sizeof(std::uint32_t);
+
+constexpr unsigned kStreamShift = 20;
+constexpr std::uint32_t kStreamBlock = std::uint32_t{1} << kStreamShift;
+constexpr std::size_t kRefSize = sizeof(std::uint32_t);
+constexpr std::size_t kMaxRecord = kRefSize + 5 + 5;  // two varints of 32 bits
+
+constexpr std::size_t kFirstTableSize = std::size_t{1} << 16;
+
+std::uint64_t Mix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint64_t HashWord(std::string_view word)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+    const char* p = word.data();
+    std::size_t n = word.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        h = (h ^ v) * 0x94D049BB133111EBull;
+    }
+    return Mix(h);
+}
+
+std::uint8_t TagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(0x80 | (hash >> 57)); }
+
+unsigned char* PutVarint(unsigned char* p, std::uint32_t value)
+{
+    while (value >= 0x80) {
+        *p++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(value);
+    return p;
+}
+
+const unsigned char* GetVarint(const unsigned char* p, std::uint32_t& value)
+{
+    value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char b = *p++;
+        value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if (b < 0x80)
+            return p;
+    }
+}
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+// Four bytes of the word from `from`, A-Z folded, big-endian; the word's end
+// reads as zeros, below every byte a word can hold.
+std::uint32_t FoldedBytes(std::string_view word, std::size_t from)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = from; i < from + 4; ++i)
+        value = (value << 8) | (i < word.size() ? Fold(static_cast<unsigned char>(word[i])) : 0);
+    return value;
+}
+
+// For each first byte, the last byte of the name of the index file that the
+// lookup opens for a word beginning with it.
+const std::array<std::uint8_t, 256>& IndexFileGroups()
+{
+    static const std::array<std::uint8_t, 256> groups = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const char first = static_cast<char>(b);
+            if (const std::optional<std::string> name = IndexFilePath("", std::string_view(&first, 1)))
+                table[b] = static_cast<std::uint8_t>(name->back());
+        }
+        return table;
+    }();
+    return groups;
+}
+
+std::uint32_t RefOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
+
+constexpr std::size_t kPrefetchDistance = 16;
+constexpr std::size_t kEndOfWalk = static_cast<std::size_t>(-1);
+std::uint32_t KeyOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+
+}  // namespace
+
+CIndexWordTable::CIndexWordTable() = default;
+
+CIndexWordTable::~CIndexWordTable() = default;
+
+void CIndexWordTable::BeginFile(const std::string& path)
+{
+    m_strPath = path;
+    m_fileFirstSerial.push_back(m_nextSerial);
+    m_lastOffset = 0;
+}
+
+void CIndexWordTable::BeginLine(std::int32_t offset)
+{
+    if (m_nextSerial == kNone)
+        throw CFileException(CFileException::tooLarge, m_strPath, "too many lines for one index");
+    m_lineSerial = m_nextSerial++;
+    m_lineOffset = static_cast<std::uint32_t>(offset);
+    m_lineStart = m_stream.empty() ? 0
+                                   : static_cast<std::uint32_t>((m_stream.size() - 1) << kStreamShift) |
+                                         m_streamUsed.back();
+}
+
+void CIndexWordTable::Add(std::string_view word, bool inside)
+{
+    const std::uint32_t ref = Intern(word, HashWord(word));
+    const std::uint32_t last = Field(ref);
+    if (last != kNone && last >= m_lineStart) {
+        // The word has its posting in this line already; an occurrence
+        // outside parentheses makes it ordinary: bit 0 of the first varint.
+        if (!inside)
+            m_stream[last >> kStreamShift][(last & (kStreamBlock - 1)) + kRefSize] &= 0xFE;
+        return;
+    }
+    if (m_nPostings >= kNone - 1)
+        throw CFileException(CFileException::tooLarge, m_strPath, "too many postings for one index");
+    if (m_stream.empty() || m_streamUsed.back() + kMaxRecord > kStreamBlock) {
+        if (m_stream.size() == (std::size_t{1} << (32 - kStreamShift)))
+            throw CFileException(CFileException::tooLarge, m_strPath, "too many postings for one index");
+        m_stream.push_back(std::make_unique_for_overwrite<unsigned char[]>(kStreamBlock));
+        m_streamUsed.push_back(0);
+    }
+    const std::uint32_t position = static_cast<std::uint32_t>((m_stream.size() - 1) << kStreamShift) |
+                                   m_streamUsed.back();
+    unsigned char* const start = m_stream.back().get() + m_streamUsed.back();
+    std::memcpy(start, &ref, kRefSize);
+    unsigned char* p = PutVarint(start + kRefSize, ((m_lineOffset - m_lastOffset) << 1) | (inside ? 1 : 0));
+    p = PutVarint(p, m_lineSerial - m_lastSerial);
+    m_streamUsed.back() += static_cast<std::uint32_t>(p - start);
+    m_lastOffset = m_lineOffset;
+    m_lastSerial = m_lineSerial;
+    ++m_nPostings;
+    SetField(ref, position);
+}
+
+std::uint32_t CIndexWordTable::Intern(std::string_view word, std::uint64_t hash)
+{
+    // At most four slots in five taken: with the tags, a probe rarely leaves
+    // its cache line.
+    if ((m_nWords + 1) * 5 > m_nSlots * 4)
+        Grow();
+    std::uint8_t* const tags = m_tags.As<std::uint8_t>();
+    std::uint32_t* const refs = m_refs.As<std::uint32_t>();
+    const std::size_t mask = m_nSlots - 1;
+    const std::uint8_t tag = TagOf(hash);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint8_t found = tags[slot];
+        if (found == 0) {
+            const std::uint32_t ref = Append(word);
+            tags[slot] = tag;
+            refs[slot] = ref;
+            return ref;
+        }
+        if (found == tag && Word(refs[slot]) == word)
+            return refs[slot];
+    }
+}
+
+std::uint32_t CIndexWordTable::Append(std::string_view word)
+{
+    const std::size_t need = 1 + word.size() + kFieldSize;
+    if (m_arena.empty() || m_arenaUsed.back() + need > kArenaChunk) {
+        if (m_arena.size() == (std::size_t{1} << (32 - kArenaShift)))
+            throw CFileException(CFileException::tooLarge, m_strPath, "too many distinct words for one index");
+        m_arena.emplace_back(kArenaChunk);
+        m_arenaUsed.push_back(0);
+    }
+    const std::uint32_t offset = m_arenaUsed.back();
+    char* record = m_arena.back().As<char>() + offset;
+    record[0] = static_cast<char>(word.size());
+    std::memcpy(record + 1, word.data(), word.size());
+    std::memcpy(record + 1 + word.size(), &kNone, kFieldSize);
+    m_arenaUsed.back() += static_cast<std::uint32_t>(need);
+    ++m_nWords;
+    return static_cast<std::uint32_t>((m_arena.size() - 1) << kArenaShift) | offset;
+}
+
+void CIndexWordTable::Grow()
+{
+    m_nSlots = m_nSlots == 0 ? kFirstTableSize : m_nSlots * 2;
+    m_tags = CLargeBlock();
+    m_refs = CLargeBlock();
+    m_tags = CLargeBlock(m_nSlots);
+    m_refs = CLargeBlock(m_nSlots * sizeof(std::uint32_t));
+    std::uint8_t* const tags = m_tags.As<std::uint8_t>();
+    std::uint32_t* const refs = m_refs.As<std::uint32_t>();
+    const std::size_t mask = m_nSlots - 1;
+    // The arena in order is cheaper to walk than the old table; the slots
+    // are fetched a few words ahead.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::pair<std::uint32_t, std::uint64_t>, kAhead> batch;
+    std::size_t queued = 0;
+    const auto place = [&](std::uint32_t ref, std::uint64_t hash) {
+        std::size_t slot = hash & mask;
+        while (tags[slot] != 0)
+            slot = (slot + 1) & mask;
+        tags[slot] = TagOf(hash);
+        refs[slot] = ref;
+    };
+    ForEachWord([&](std::uint32_t ref) {
+        const std::uint64_t hash = HashWord(Word(ref));
+        __builtin_prefetch(&tags[hash & mask], 1);
+        __builtin_prefetch(&refs[hash & mask], 1);
+        batch[queued++] = {ref, hash};
+        if (queued == kAhead) {
+            for (const auto& [r, h] : batch)
+                place(r, h);
+            queued = 0;
+        }
+    });
+    for (std::size_t i = 0; i < queued; ++i)
+        place(batch[i].first, batch[i].second);
+}
+
+std::string_view CIndexWordTable::Word(std::uint32_t ref) const
+{
+    const char* record = m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
+    return {record + 1, static_cast<unsigned char>(record[0])};
+}
+
+std::uint32_t CIndexWordTable::Field(std::uint32_t ref) const
+{
+    const std::string_view word = Word(ref);
+    std::uint32_t value;
+    std::memcpy(&value, word.data() + word.size(), kFieldSize);
+    return value;
+}
+
+void CIndexWordTable::SetField(std::uint32_t ref, std::uint32_t value)
+{
+    char* record = m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
+    std::memcpy(record + 1 + static_cast<unsigned char>(record[0]), &value, kFieldSize);
+}
+
+// The word after `ref` in the arena, or kNone.
+std::uint32_t CIndexWordTable::NextRef(std::uint32_t ref) const
+{
+    const std::size_t chunk = ref >> kArenaShift;
+    const std::uint32_t next = (ref & (kArenaChunk - 1)) + 1 + static_cast<std::uint32_t>(Word(ref).size()) +
+                               static_cast<std::uint32_t>(kFieldSize);
+    if (next < m_arenaUsed[chunk])
+        return static_cast<std::uint32_t>(chunk << kArenaShift) | next;
+    return chunk + 1 < m_arena.size() ? static_cast<std::uint32_t>((chunk + 1) << kArenaShift) : kNone;
+}
+
+template <class Visit>
+void CIndexWordTable::ForEachWord(Visit visit) const
+{
+    for (std::size_t chunk = 0; chunk < m_arena.size(); ++chunk) {
+        const char* base = m_arena[chunk].As<char>();
+        for (std::uint32_t offset = 0; offset < m_arenaUsed[chunk];) {
+            visit(static_cast<std::uint32_t>(chunk << kArenaShift) | offset);
+            offset += 1 + static_cast<unsigned char>(base[offset]) + static_cast<std::uint32_t>(kFieldSize);
+        }
+    }
+}
+
+// Every posting in file order: the word, the offset with kInsideBit, the serial.
+template <class Visit>
+void CIndexWordTable::ForEachPosting(Visit visit) const
+{
+    std::size_t file = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t serial = 0;
+    for (std::size_t block = 0; block < m_stream.size(); ++block) {
+        const unsigned char* p = m_stream[block].get();
+        const unsigned char* const end = p + m_streamUsed[block];
+        while (p < end) {
+            std::uint32_t ref;
+            std::memcpy(&ref, p, kRefSize);
+            std::uint32_t offsetDelta;
+            std::uint32_t serialDelta;
+            p = GetVarint(GetVarint(p + kRefSize, offsetDelta), serialDelta);
+            serial += serialDelta;
+            // Offsets start again from 0 in each file.
+            while (file + 1 < m_fileFirstSerial.size() && serial >= m_fileFirstSerial[file + 1]) {
+                ++file;
+                offset = 0;
+            }
+            offset += offsetDelta >> 1;
+            visit(ref, offset | ((offsetDelta & 1) ? kInsideBit : 0), serial);
+        }
+    }
+}
+
+void CIndexWordTable::Finish()
+{
+    m_tags = CLargeBlock();
+    m_refs = CLargeBlock();
+    m_nSlots = 0;
+
+    // A counting sort by word: the field counts, then marks where each word's
+    // postings end; filling moves it back to where they begin, so a word's
+    // postings stand last first.
+    ForEachWord([this](std::uint32_t ref) { SetField(ref, 0); });
+    ForEachPosting([this](std::uint32_t ref, std::uint32_t, std::uint32_t) { SetField(ref, Field(ref) + 1); });
+    std::uint32_t total = 0;
+    ForEachWord([&](std::uint32_t ref) {
+        total += Field(ref);
+        SetField(ref, total);
+    });
+    m_grouped = CLargeBlock(std::size_t{total} * sizeof(CGrouped));
+    m_nGrouped = total;
+    CGrouped* const grouped = m_grouped.As<CGrouped>();
+    ForEachPosting([&](std::uint32_t ref, std::uint32_t offset, std::uint32_t serial) {
+        const std::uint32_t at = Field(ref) - 1;
+        grouped[at] = {offset, serial};
+        SetField(ref, at);
+    });
+    m_stream.clear();
+    m_streamUsed.clear();
+
+    // The words by index file, another counting sort.
+    const std::array<std::uint8_t, 256>& groups = IndexFileGroups();
+    std::array<std::size_t, 256> counts{};
+    ForEachWord([&](std::uint32_t ref) { ++counts[groups[static_cast<unsigned char>(Word(ref)[0])]]; });
+    std::array<std::size_t, 256> next{};
+    m_files.clear();
+    std::size_t start = 0;
+    for (std::size_t group = 0; group < counts.size(); ++group) {
+        next[group] = start;
+        if (counts[group] > 0)
+            m_files.push_back({start, start + counts[group]});
+        start += counts[group];
+    }
+    m_byGroup = CLargeBlock(m_nWords * sizeof(std::uint32_t));
+    std::uint32_t* const byGroup = m_byGroup.As<std::uint32_t>();
+    ForEachWord([&](std::uint32_t ref) { byGroup[next[groups[static_cast<unsigned char>(Word(ref)[0])]]++] = ref; });
+}
+
+std::string CIndexWordTable::IndexFileName(std::size_t file) const
+{
+    return *IndexFilePath("", Word(m_byGroup.As<std::uint32_t>()[m_files[file].begin]));
+}
+
+// The words of order[begin, end) share their folded bytes before `depth`;
+// sorts them by the order of the index format.
+void CIndexWordTable::SortRun(std::vector<std::uint64_t>& order, std::size_t begin, std::size_t end,
+                              std::size_t depth) const
+{
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(end);
+    std::size_t longest = 0;
+    for (auto it = first; it != last; ++it)
+        longest = std::max(longest, Word(RefOf(*it)).size());
+    if (longest <= depth) {
+        // Equal once folded, so equally long: the raw bytes decide (trail
+        // bytes keep their case).
+        std::sort(first, last, [this](std::uint64_t a, std::uint64_t b) { return Word(RefOf(a)) < Word(RefOf(b)); });
+        return;
+    }
+    for (auto it = first; it != last; ++it)
+        *it = (std::uint64_t{FoldedBytes(Word(RefOf(*it)), depth)} << 32) | RefOf(*it);
+    std::sort(first, last);
+    for (std::size_t i = begin; i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && KeyOf(order[j]) == KeyOf(order[i]))
+            ++j;
+        if (j - i > 1)
+            SortRun(order, i, j, depth + 4);
+        i = j;
+    }
+}
+
+// The middle indices of a balanced tree over [0, count) in pre-order.
+class CIndexWordTable::CPreorder {
+public:
+    explicit CPreorder(std::size_t count)
+    {
+        if (count > 0)
+            m_pending.push_back({0, count});
+    }
+    std::size_t Next()
+    {
+        if (m_pending.empty())
+            return kEndOfWalk;
+        const CRange range = m_pending.back();
+        m_pending.pop_back();
+        const std::size_t mid = range.begin + (range.end - range.begin) / 2;
+        if (mid + 1 < range.end)
+            m_pending.push_back({mid + 1, range.end});
+        if (range.begin < mid)
+            m_pending.push_back({range.begin, mid});
+        return mid;
+    }
+
+private:
+    std::vector<CRange> m_pending;
+};
+
+void CIndexWordTable::Prefetch(const std::vector<std::uint64_t>& order, std::size_t index, bool postings) const
+{
+    if (index == kEndOfWalk)
+        return;
+    const std::uint32_t ref = RefOf(order[index]);
+    const char* record = m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
+    if (!postings) {
+        __builtin_prefetch(record);
+        return;
+    }
+    const std::uint32_t begin = Field(ref);
+    if (begin < m_nGrouped)
+        __builtin_prefetch(m_grouped.As<CGrouped>() + begin);
+}
+
+void CIndexWordTable::StoreNode(std::uint32_t ref, CByteWriter& writer) const
+{
+    const std::uint32_t begin = Field(ref);
+    const std::uint32_t next = NextRef(ref);
+    const std::uint32_t end = next == kNone ? m_nGrouped : Field(next);
+    StoreNodeHead(writer, Word(ref), end - begin);
+    for (std::uint32_t i = end; i-- > begin;) {
+        const CGrouped& posting = m_grouped.As<CGrouped>()[i];
+        // The last dictionary whose lines begin at or before this one; the
+        // dictionaries without lines before it share its first serial.
+        const auto it = std::upper_bound(m_fileFirstSerial.begin(), m_fileFirstSerial.end(), posting.serial) - 1;
+        StorePosting(writer, static_cast<std::int32_t>(posting.offset & ~kInsideBit), posting.serial - *it + 1,
+                     static_cast<std::int16_t>(it - m_fileFirstSerial.begin()),
+                     (posting.offset & kInsideBit) ? kTypeInParentheses : kTypeOrdinary);
+    }
+    StoreNodeEnd(writer);
+}
+
+void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) const
+{
+    // Sorting whole numbers, not words: the first four folded bytes decide
+    // most of the order, runs that they leave equal are sorted further.
+    const CFileGroup& words = m_files[file];
+    const std::uint32_t* const byGroup = m_byGroup.As<std::uint32_t>();
+    std::vector<std::uint64_t> order;
+    order.reserve(words.end - words.begin);
+    for (std::size_t i = words.begin; i < words.end; ++i)
+        order.push_back((std::uint64_t{FoldedBytes(Word(byGroup[i]), 0)} << 32) | byGroup[i]);
+    std::sort(order.begin(), order.end());
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && KeyOf(order[j]) == KeyOf(order[i]))
+            ++j;
+        if (j - i > 1)
+            SortRun(order, i, j, 4);
+        i = j;
+    }
+
+    // A balanced tree in pre-order: the middle word of a range is its root.
+    // The stack holds the greater halves whose flag is still due.
+    writer.WriteByte(kIndexVersion);
+    std::vector<CRange> pending;
+    CRange range{0, order.size()};
+    // Words and postings lie all over memory: two walkers run ahead in the
+    // same order and fetch each node's word, then its postings.
+    CPreorder wordsAhead(order.size());
+    CPreorder postingsAhead(order.size());
+    for (std::size_t i = 0; i < 2 * kPrefetchDistance; ++i)
+        Prefetch(order, wordsAhead.Next(), false);
+    for (std::size_t i = 0; i < kPrefetchDistance; ++i)
+        Prefetch(order, postingsAhead.Next(), true);
+    for (;;) {
+        Prefetch(order, wordsAhead.Next(), false);
+        Prefetch(order, postingsAhead.Next(), true);
+        const std::size_t mid = range.begin + (range.end - range.begin) / 2;
+        StoreNode(RefOf(order[mid]), writer);
+        const bool less = mid > range.begin;
+        writer.WriteByte(less ? 1 : 0);
+        if (less) {
+            pending.push_back({mid + 1, range.end});
+            range = {range.begin, mid};
+            continue;
+        }
+        CRange greater{mid + 1, range.end};
+        for (;;) {
+            const bool present = greater.begin < greater.end;
+            writer.WriteByte(present ? 1 : 0);
+            if (present)
+                break;
+            if (pending.empty())
+                return;
+            greater = pending.back();
+            pending.pop_back();
+        }
+        range = greater;
+    }
+}
