@@ -38,6 +38,11 @@ void CZelmoraGuiDoc::UpdateAllViews()
 
 void CZelmoraGuiDoc::PumpOneMessage()
 {
+    // A text load pumps once per line: reading the clock each time would cost
+    // a good part of the load, so it is read every kPumpClockStride calls.
+    if (m_nPumpIntervalMs > 0 && ++m_nPumpCalls < kPumpClockStride)
+        return;
+    m_nPumpCalls = 0;
     if (m_pumpTimer.elapsed() < m_nPumpIntervalMs)
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

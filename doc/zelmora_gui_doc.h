@@ -59,4 +59,6 @@ private:
     std::string m_strPathName;  // file-system bytes
     QElapsedTimer m_pumpTimer;
     qint64 m_nPumpIntervalMs = 10;
+    static constexpr int kPumpClockStride = 32;
+    int m_nPumpCalls = 0;
 };

@@ -217,7 +217,7 @@ void CLinePane::paintEvent(QPaintEvent* event)
 
     painter.translate(-m_ptScroll);
     const std::int64_t yTop = static_cast<std::int64_t>(h) * static_cast<std::int64_t>(m_nTopLine) + kTopMargin;
-    DrawRows(painter, fm, m_nTopLine, m_nRows, ClampToInt(yTop));
+    DrawRows(painter, selected, viewport(), m_nTopLine, m_nRows, ClampToInt(yTop));
 
     // The area of an update made before this font was measured (the initial
     // update, a font change) would not reach every row: measure it again.
@@ -227,7 +227,8 @@ void CLinePane::paintEvent(QPaintEvent* event)
     }
 }
 
-void CLinePane::DrawRows(QPainter& painter, const QFontMetrics& fm, std::size_t first, int count, int yFirst)
+void CLinePane::DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, std::size_t first, int count,
+                         int yFirst)
 {
     CSortedStringList& list = List();
     if (list.IsEmpty())
@@ -236,7 +237,7 @@ void CLinePane::DrawRows(QPainter& painter, const QFontMetrics& fm, std::size_t 
     m_yPos = yFirst;
     for (int row = 0; row < count && pos != nullptr; ++row) {
         const std::string_view entry = list.GetNext(pos);
-        DrawRow(painter, CRowLayout(entry, m_bDropLineEnd, fm, m_tm.tmAveCharWidth), m_yPos);
+        DrawRow(painter, CRowLayout(entry, m_bDropLineEnd, font, pDevice, m_tm.tmAveCharWidth), m_yPos);
         m_yPos += m_tm.tmHeight;
     }
 }
@@ -253,7 +254,7 @@ void CLinePane::DrawRow(QPainter& painter, const CRowLayout& layout, int y)
         painter.fillRect(QRect(run.x, y, run.width, h), background);
         if (!run.bCell) {
             painter.setPen(text);
-            painter.drawText(QPoint(run.x, y + m_tm.tmAscent), run.text);
+            run.Draw(painter, y, m_tm.tmAscent);
         }
     }
 }
@@ -300,7 +301,7 @@ bool CLinePane::PrintPage(QPrinter& printer)
     const std::int64_t firstTop = static_cast<std::int64_t>(m_nTopLine) * h + kTopMargin;
     m_nRows = bottom > firstTop ? static_cast<int>((bottom - firstTop + h - 1) / h) : 0;
     painter.translate(-m_ptScroll.x(), 0);
-    DrawRows(painter, fm, m_nTopLine, m_nRows, kTopMargin);
+    DrawRows(painter, pageFont, viewport(), m_nTopLine, m_nRows, kTopMargin);
     painter.end();
     return true;
 }

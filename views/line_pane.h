@@ -18,6 +18,7 @@
 #include "views/font_setting.h"
 #include "views/log_font.h"
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class CRowLayout;
@@ -116,7 +117,8 @@ private:
     void SetScrollSizes(QSize total);
     void UpdateScrollBars();
     // Rows [first, first + count) at y = yFirst, yFirst + h, ...
-    void DrawRows(QPainter& painter, const QFontMetrics& fm, std::size_t first, int count, int yFirst);
+    void DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, std::size_t first, int count,
+                  int yFirst);
     void DrawRow(QPainter& painter, const CRowLayout& layout, int y);
     void WatchGathering();
 

@@ -1,6 +1,7 @@
 #include "views/row_layout.h"
 
-#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
 
 #include <array>
 
@@ -81,7 +82,23 @@ CDecodedText DecodeForDisplay(std::string_view bytes)
     return out;
 }
 
-CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFontMetrics& fm, int nCellWidth)
+int CRowRun::XOfUnit(int unit) const
+{
+    if (!pShaped || unit <= 0)
+        return x;
+    return x + qRound(pShaped->lineAt(0).cursorToX(unit));
+}
+
+void CRowRun::Draw(QPainter& painter, int y, int ascent) const
+{
+    // A fallback face can make the line's own ascent taller than the font's;
+    // the baseline stays where the row's metrics put it.
+    if (pShaped)
+        pShaped->draw(&painter, QPointF(x, y + ascent - pShaped->lineAt(0).ascent()));
+}
+
+CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFont& font, QPaintDevice* pDevice,
+                       int nCellWidth)
     : m_nLength(static_cast<int>(line.size()))
 {
     int x = 0;
@@ -114,7 +131,14 @@ CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFontMetr
                     offset += static_cast<int>(i);
                 run.text = std::move(decoded.text);
                 run.offsets = std::move(decoded.offsets);
-                run.width = fm.horizontalAdvance(run.text);
+                run.pShaped = std::make_shared<QTextLayout>(run.text, font, pDevice);
+                run.pShaped->setCacheEnabled(true);
+                run.pShaped->beginLayout();
+                QTextLine textLine = run.pShaped->createLine();
+                textLine.setNumColumns(static_cast<int>(run.text.size()));
+                run.pShaped->endLayout();
+                textLine.setPosition(QPointF(0, 0));
+                run.width = qRound(textLine.naturalTextWidth());
                 i = j;
             }
             run.nEnd = static_cast<int>(i);
@@ -130,7 +154,7 @@ CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFontMetr
     m_nWidth = x;
 }
 
-int CRowLayout::ByteAt(int x, const QFontMetrics& fm) const
+int CRowLayout::ByteAt(int x) const
 {
     if (m_nWidth < x || m_nLength == 0)
         return -1;
@@ -154,7 +178,7 @@ int CRowLayout::ByteAt(int x, const QFontMetrics& fm) const
         std::size_t lo = 0, hi = ends.size() - 1;
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (run.x + fm.horizontalAdvance(run.text.left(ends[mid])) >= x)
+            if (run.XOfUnit(ends[mid]) >= x)
                 hi = mid;
             else
                 lo = mid + 1;

@@ -7,10 +7,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
-class QFontMetrics;
+class QFont;
+class QPaintDevice;
+class QPainter;
+class QTextLayout;
 
 // CP932 decoded for the screen, with the offset of the source byte of every
 // UTF-16 unit; bytes that do not decode are U+FFFD.
@@ -29,13 +33,20 @@ struct CRowRun {
     bool bCell = false;  // a C0 byte: a blank cell of the half-width advance
     QString text;
     std::vector<int> offsets;  // per UTF-16 unit, relative to the line
+    // The run shaped once: measured, hit-tested and drawn from the same glyphs.
+    std::shared_ptr<QTextLayout> pShaped;
+
+    // x of the boundary before UTF-16 unit `unit` (document coordinates).
+    int XOfUnit(int unit) const;
+    // Draws the text in the painter's pen with its baseline at y + ascent.
+    void Draw(QPainter& painter, int y, int ascent) const;
 };
 
 class CRowLayout {
 public:
     // `bDropLineEnd`: the last two bytes of the final run are not drawn (the
     // CR LF of a result line); a final run shorter than that draws nothing.
-    CRowLayout(std::string_view line, bool bDropLineEnd, const QFontMetrics& fm, int nCellWidth);
+    CRowLayout(std::string_view line, bool bDropLineEnd, const QFont& font, QPaintDevice* pDevice, int nCellWidth);
 
     const std::vector<CRowRun>& Runs() const { return m_runs; }
     int Width() const { return m_nWidth; }
@@ -44,7 +55,7 @@ public:
     // end: the last byte of the first character whose right edge reaches x.
     // Prefixes are measured in whole characters, so a double-byte character
     // is never split.
-    int ByteAt(int x, const QFontMetrics& fm) const;
+    int ByteAt(int x) const;
 
 private:
     struct CEscape {

@@ -89,8 +89,7 @@ int CZelmoraView::ByteAt(QPoint point, std::string_view* pLine)
         *pLine = line;
     if (line.empty())
         return -1;
-    const QFontMetrics fm(SelectedFont(), viewport());
-    return CRowLayout(line, false, fm, m_tm.tmAveCharWidth).ByteAt(pt.x(), fm);
+    return CRowLayout(line, false, SelectedFont(), viewport(), m_tm.tmAveCharWidth).ByteAt(pt.x());
 }
 
 std::optional<std::string> CZelmoraView::WordAt(QPoint point)

@@ -91,7 +91,7 @@ TEST_F(LinePaneTest, ControlBytesTakeOneHalfWidthCellAndBadBytesOneReplacement)
     const int w = m_pText->GetTextMetrics().tmAveCharWidth;
     EXPECT_EQ(w, fm.horizontalAdvance(QLatin1Char('x')));
 
-    const CRowLayout tab(std::string_view("a\tb"), false, fm, w);
+    const CRowLayout tab(std::string_view("a\tb"), false, *m_pText->GetDisplayFont(), m_pText->viewport(), w);
     ASSERT_EQ(tab.Runs().size(), 3u);
     EXPECT_TRUE(tab.Runs()[1].bCell);
     EXPECT_EQ(tab.Runs()[1].x, fm.horizontalAdvance(QLatin1Char('a')));

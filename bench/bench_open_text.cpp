@@ -1,0 +1,32 @@
+// Opens a text in a document window and paints its first screen; prints the
+// time that took and the process's peak memory before and after, for the
+// scripts to compare with `wc -l` and the file's size.
+// Usage: bench_open_text FILE
+
+#include <cstdio>
+
+#include "gui_bench_support.h"
+
+int main(int argc, char** argv)
+{
+    PrepareGuiBenchEnvironment();
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_open_text FILE\n");
+        return 2;
+    }
+    CBenchWindow window;
+    const long before = PeakRssKiB();
+    QElapsedTimer clock;
+    clock.start();
+    if (!window.pDoc->LoadTextFile(argv[1])) {
+        std::fprintf(stderr, "bench_open_text: cannot open %s\n", argv[1]);
+        return 2;
+    }
+    window.pDoc->UpdateAllViews();
+    window.pText->viewport()->repaint();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    std::printf("lines %zu\nopen_and_paint_ms %.1f\npeak_rss_before_kib %ld\npeak_rss_kib %ld\n",
+                window.pDoc->m_textList.GetCount(), ms, before, PeakRssKiB());
+    return 0;
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Measures the panes on the demo dictionary (EDICT in CP932):
+#   1. a paint at the end of a 1,000,000-line text against one at its top
+#      (Google Benchmark; target: at most 2 x);
+#   2. double-clicks on words of the sample text, from the click to the result
+#      pane painted (target: <= 50 ms up to 1,000 lines; "the" and the other
+#      long lists <= 200 ms, with the event loop's latency meanwhile);
+#   3. a 100 MB text opened and its first screen painted, against wc -l
+#      (target: <= 5 x) and its peak memory against the file (target: <= 2 x).
+# Usage: bench/panes_bench.sh [RUNS]
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${1:-9}
+. "$ROOT/scripts/packages.sh"
+. "$ROOT/scripts/demo.sh"
+zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time hyperfine
+B="$ROOT/build-bench"
+ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON
+W="$B/data"
+mkdir -p "$W"
+zelmora_demo_setup "$B/zelmora-idxgen" >/dev/null
+export XDG_CONFIG_HOME=$ZELMORA_DEMO_CONFIG QT_QPA_PLATFORM=offscreen
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== a paint at the top and at the end of a 1,000,000-line text"
+"$B/bench/bench_panes" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null >"$W/paint.csv"
+top=$(awk -F, '/BM_PaintAtTop_median/ { print $3 }' "$W/paint.csv")
+end=$(awk -F, '/BM_PaintAtEnd_median/ { print $3 }' "$W/paint.csv")
+echo "top ${top} us, end ${end} us (median of $RUNS): end/top $(ratio "$end" "$top") (target <= 2)"
+
+echo
+echo "== double-click to painted results on $(basename "$ZELMORA_DEMO_SAMPLE") ($RUNS runs each)"
+echo "   (inputs: key presses posted every 2 ms that reached the pane during the lookup;"
+echo "    input_lag_ms: the longest wait of one)"
+"$B/bench/bench_pane_lookup" "$ZELMORA_DEMO_SAMPLE" "$RUNS" \
+    harbour lantern dictionary iron word light the of to 2>/dev/null
+echo "targets: median <= 50 ms up to 1,000 lines; <= 200 ms for the long lists"
+
+echo
+TEXT="$W/text100.txt"
+if [ ! -s "$TEXT" ]; then
+    : >"$TEXT"
+    while [ "$(stat -c %s "$TEXT")" -lt 104857600 ]; do cat "$ZELMORA_DEMO_DICT" >>"$TEXT"; done
+    truncate -s 104857600 "$TEXT"
+fi
+hyperfine -N --warmup 1 --runs "$RUNS" --export-json "$W/wc.json" "wc -l $TEXT" >/dev/null 2>&1
+wc_ms=$(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$W/wc.json" | head -1 | awk '{ printf "%.1f", $1 * 1000 }')
+open_ms=()
+for _ in $(seq "$RUNS"); do
+    open_ms+=("$("$B/bench/bench_open_text" "$TEXT" 2>/dev/null | awk '/open_and_paint_ms/ { print $2 }')")
+done
+open_med=$(printf '%s\n' "${open_ms[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")
+"$B/bench/bench_open_text" "$TEXT" 2>/dev/null >"$W/open.txt"
+peak=$(awk '/^peak_rss_kib/ { print $2 }' "$W/open.txt")
+base=$(awk '/^peak_rss_before_kib/ { print $2 }' "$W/open.txt")
+size_kb=$(( $(stat -c %s "$TEXT") / 1024 ))
+echo "== a 100 MB text ($(wc -l <"$TEXT") lines) opened in a document window and its first screen painted"
+echo "open and paint ${open_med} ms (median), wc -l ${wc_ms} ms: ratio $(ratio "$open_med" "$wc_ms") (target <= 5)"
+echo "peak memory ${peak} KiB (${base} KiB before the open) for ${size_kb} KiB of text:" \
+    "$(ratio "$peak" "$size_kb") x, the text alone $(ratio "$((peak - base))" "$size_kb") x (target <= 2)"
