@@ -3,83 +3,23 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include <array>
-
-#include "words/char_class.h"
 #include "words/cp932_converter.h"
 
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool IsCell(unsigned char c)
 {
     return c < 0x20 && c != 0x1B;
 }
 
-char16_t DecodeOne(std::string_view bytes)
-{
-    const QString text = QString::fromStdString(Cp932ToUtf8(bytes));
-    return text.size() == 1 ? text.at(0).unicode() : kReplacement;
-}
-
-// Every CP932 character decoded once, on first use; a line then decodes by
-// table look-ups.
-struct CDecodeTable {
-    std::array<char16_t, 256> single{};
-    std::vector<char16_t> pair;  // (lead, trail) -> unit; U+FFFD when unassigned
-
-    CDecodeTable() : pair(256 * 256, kReplacement)
-    {
-        for (int b = 0; b < 256; ++b) {
-            if (b < 0x80)
-                single[b] = static_cast<char16_t>(b);
-            else if (IsLeadByte(static_cast<unsigned char>(b)))
-                single[b] = kReplacement;
-            else
-                single[b] = DecodeOne(std::string(1, static_cast<char>(b)));
-        }
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsLeadByte(static_cast<unsigned char>(lead)))
-                continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsTrailByte(static_cast<unsigned char>(trail)))
-                    continue;
-                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pair[lead * 256 + trail] = DecodeOne(std::string_view(bytes, 2));
-            }
-        }
-    }
-};
-
-const CDecodeTable& DecodeTable()
-{
-    static const CDecodeTable table;
-    return table;
-}
-
 }  // namespace
 
 CDecodedText DecodeForDisplay(std::string_view bytes)
 {
-    const CDecodeTable& table = DecodeTable();
-    CDecodedText out;
-    out.text.reserve(static_cast<qsizetype>(bytes.size()));
-    out.offsets.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        out.offsets.push_back(static_cast<int>(i));
-        if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-            out.text.append(QChar(table.pair[c * 256 + static_cast<unsigned char>(bytes[i + 1])]));
-            i += 2;
-        } else {
-            out.text.append(QChar(table.single[c]));
-            ++i;
-        }
-    }
-    return out;
+    CUtf16Text decoded = Cp932ToUtf16(bytes);
+    return {QString::fromStdU16String(decoded.text), std::move(decoded.offsets)};
 }
 
 int CRowRun::XOfUnit(int unit) const
