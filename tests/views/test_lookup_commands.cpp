@@ -1,8 +1,12 @@
 // The double-click lookups of the text pane, end to end against an index
 // written by the test.
+#include <QPaintEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "pane_fixture.h"
 
@@ -322,6 +326,60 @@ TEST_F(LookupCommandTest, ASecondDoubleClickDuringALookupIsIgnored)
     // Afterwards double-clicks work again.
     DoubleClick(Qt::LeftButton, PointAt(0, "cat lo"));
     EXPECT_EQ(Results().size(), 3u);
+}
+
+// A document whose gathering is slow: each pump takes a millisecond.
+class CSlowDoc : public CZelmoraGuiDoc {
+public:
+    void PumpOneMessage() override
+    {
+        QThread::msleep(1);
+        CZelmoraGuiDoc::PumpOneMessage();
+    }
+};
+
+// Records the result count at each paint of a pane.
+class CPaintRecorder : public QObject {
+public:
+    explicit CPaintRecorder(const CSortedStringList& list) : m_list(list) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_counts.push_back(m_list.GetCount());
+        return false;
+    }
+    const CSortedStringList& m_list;
+    std::vector<std::size_t> m_counts;
+};
+
+TEST_F(LookupCommandTest, TheResultPaneFillsWhileTheLinesAreGathered)
+{
+    m_pText.reset();
+    m_pResult.reset();
+    m_pDoc = std::make_unique<CSlowDoc>();
+    MakePanes();
+    std::string dict;
+    auto node = std::make_unique<CINode>();
+    node->SetWord("cat");
+    node->m_pOffsets = std::make_unique<COffset>();
+    for (int i = 0; i < 150; ++i) {
+        node->m_pOffsets->Add(static_cast<std::int32_t>(dict.size()), static_cast<std::uint32_t>(i), 0, 0);
+        dict += "cat line " + std::to_string(i) + "\r\n";
+    }
+    WriteFile("dict.txt", dict);
+    WriteFile("$$TMP$$.c", StoreTree(std::move(node)));
+    SetText({"cat"});
+    Settle();
+    CPaintRecorder recorder(m_pDoc->m_resultList);
+    m_pResult->viewport()->installEventFilter(&recorder);
+    DoubleClick(Qt::LeftButton, PointAt(0, "c"));
+    Settle();
+    EXPECT_EQ(m_pDoc->m_resultList.GetCount(), 150u);
+    // Painted at least once with part of the lines, before the end.
+    EXPECT_TRUE(std::any_of(recorder.m_counts.begin(), recorder.m_counts.end(),
+                            [](std::size_t n) { return n > 0 && n < 150; }));
+    EXPECT_EQ(recorder.m_counts.back(), 150u);
+    m_pResult->viewport()->removeEventFilter(&recorder);
 }
 
 TEST_F(LookupCommandTest, TheResultPaneIgnoresDoubleClicks)
