@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "dialogs/dialog_base.h"
 #include "dialogs/manual_word_dlg.h"
 #include "dialogs/settings_dlg.h"
 #include "views/font_dlg.h"
@@ -21,7 +22,8 @@ class CRealPaneDialogs : public IPaneDialogs {
 public:
     std::optional<COLORREF> ChooseColor() override
     {
-        QColorDialog dlg(Qt::black);
+        // The common dialogs belong to the main window, the old default owner.
+        QColorDialog dlg(Qt::black, GetMainWindow());
         if (dlg.exec() != QDialog::Accepted)
             return std::nullopt;
         return FromQColor(dlg.selectedColor());
@@ -29,7 +31,7 @@ public:
 
     bool ChooseFont(LOGFONT& lf, COLORREF& color) override
     {
-        CFontDlg dlg(CreateFontIndirect(lf));
+        CFontDlg dlg(CreateFontIndirect(lf), GetMainWindow());
         if (dlg.exec() != QDialog::Accepted)
             return false;
         UpdateLogFont(lf, dlg.GetFont());
@@ -54,13 +56,13 @@ public:
 
     bool PreparePrinting(QPrinter& printer) override
     {
-        QPrintDialog dlg(&printer);
+        QPrintDialog dlg(&printer, GetMainWindow());
         return dlg.exec() == QDialog::Accepted;
     }
 
     bool RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) override
     {
-        CPrintPreviewFrame frame(&printer, paintPage);
+        CPrintPreviewFrame frame(&printer, paintPage, GetMainWindow());
         frame.exec();
         return frame.PrintRequested();
     }

@@ -1,5 +1,6 @@
 // The double-click lookups of the text pane, end to end against an index
 // written by the test.
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QThread>
 #include <QTimer>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 
+#include "dialogs/manual_word_dlg.h"
 #include "pane_fixture.h"
 
 namespace {
@@ -203,6 +205,26 @@ TEST_F(LookupCommandTest, TheManualLookupShowsThePickedWordAndLooksUpTheEntry)
     Settle();
     DoubleClick(Qt::RightButton, PointAt(0, "a "));
     EXPECT_EQ(m_dialogs.m_manualWordsShown.back(), "");
+}
+
+TEST_F(LookupCommandTest, TheManualWordDialogItselfTakesTheCorrection)
+{
+    SetText({"running cat"});
+    Settle();
+    IPaneDialogs* fake = SetPaneDialogs(nullptr);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CManualWordDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shown = dlg->m_pWordEdit->text();
+        dlg->m_pWordEdit->setText(QStringLiteral("cat"));
+        dlg->accept();
+    });
+    DoubleClick(Qt::RightButton, PointAt(0, "runn"));
+    SetPaneDialogs(fake);
+    EXPECT_EQ(shown, QStringLiteral("running"));
+    EXPECT_EQ(Results(), (Lines{"cat n. \x94\x4c\r\n", "cats pl.\r\n"}));
+    EXPECT_EQ(m_feedback.m_nBeeps, 1);
 }
 
 TEST_F(LookupCommandTest, AnEntryOfSeveralWordsRunsThePhraseLookup)

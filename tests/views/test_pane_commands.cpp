@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/resource.h"
+#include "dialogs/settings_dlg.h"
 #include "pane_fixture.h"
 #include "views/font_dlg.h"
 #include "views/print_preview_frame.h"
@@ -78,6 +79,23 @@ TEST_F(PaneCommandTest, InertCommandsAndSettingsChangeNothing)
     EXPECT_EQ(m_dialogs.m_nSettingsRuns, 2);
     EXPECT_EQ(m_counter.m_nUpdates, updates);
     EXPECT_EQ(m_pDoc->m_textList.GetCount(), 1u);
+}
+
+TEST_F(PaneCommandTest, SettingsRunsTheSettingsDialogAndLooksAtNothingAfter)
+{
+    IPaneDialogs* fake = SetPaneDialogs(nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+        shown = dlg != nullptr;
+        if (dlg)
+            dlg->reject();
+    });
+    const int updates = m_counter.m_nUpdates;
+    EXPECT_TRUE(m_pResult->OnCommand(ID_SETTINGS));
+    SetPaneDialogs(fake);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_counter.m_nUpdates, updates);
 }
 
 TEST_F(PaneCommandTest, TheTextColourReachesThisPaneAtOnceAndOthersAtTheirNextPaint)
