@@ -1,7 +1,7 @@
-#include <QApplication>
+#include "app/zelmora_app.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    CZelmoraApp app(argc, argv);
+    return app.Run();
 }

@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
-
-#include "dialogs/clipboard_dlg.h"
-#include "dialogs/user_feedback.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "app/resource.h"
+#include "base/file_exception.h"
+#include "base/scope_guard.h"
+#include "dialogs/clipboard_dlg.h"
+#include "dialogs/user_feedback.h"
+#include "doc/file_dialogs.h"
+#include "doc/gui_message.h"
 
 CZelmoraGuiDoc::CZelmoraGuiDoc()
 {
@@ -34,6 +39,7 @@ void CZelmoraGuiDoc::UpdateAllViews()
         if (std::find(m_views.begin(), m_views.end(), pView) != m_views.end())
             pView->OnUpdate();
     }
+    NotifyStateChanged();
 }
 
 void CZelmoraGuiDoc::PumpOneMessage()
@@ -56,14 +62,6 @@ void CZelmoraGuiDoc::ShowWrongVersionMessage()
                    EMessageIcon::exclamation);
 }
 
-bool CZelmoraGuiDoc::OpenTextFile()
-{
-    const QString path = QFileDialog::getOpenFileName(nullptr, QString::fromUtf8("開く"));
-    if (path.isEmpty())
-        return true;
-    return LoadTextFile(QFile::encodeName(path).toStdString());
-}
-
 void CZelmoraGuiDoc::RunClipboardTransfer()
 {
     CClipboardDlg dlg;
@@ -74,4 +72,124 @@ void CZelmoraGuiDoc::RunClipboardTransfer()
 void CZelmoraGuiDoc::RunTranslationAid(QWidget* pView)
 {
     (void)pView;
+}
+
+void CZelmoraGuiDoc::SetTitle(std::string title)
+{
+    m_strTitle = std::move(title);
+    if (m_pHost)
+        m_pHost->OnDocumentTitleChanged(this);
+}
+
+void CZelmoraGuiDoc::SetPathName(std::string path)
+{
+    m_strPathName = std::move(path);
+    SetTitle(TitleFromPath(m_strPathName));
+    if (m_pHost)
+        m_pHost->AddToRecentFileList(m_strPathName);
+}
+
+std::string CZelmoraGuiDoc::TitleFromPath(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    // Only ASCII letters: the bytes of other characters stay as they are.
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return QFile::decodeName(QByteArray::fromStdString(name)).toStdString();
+}
+
+bool CZelmoraGuiDoc::OpenTextFile()
+{
+    if (m_nTextLoads > 0)
+        return true;
+    const auto dialog = MakeTextOpenDialog();
+    const std::optional<std::string> path = RunFileDialog(*dialog);
+    if (!path)
+        return true;
+
+    // While the load runs, the event loop runs too: a second Open of this
+    // document would mix two texts in one list, and closing it must wait.
+    ++m_nTextLoads;
+    NotifyStateChanged();
+    CScopeExit loaded([this] {
+        --m_nTextLoads;
+        NotifyStateChanged();
+    });
+    try {
+        return LoadTextFile(*path);
+    } catch (...) {
+        UpdateAllViews();
+        throw;
+    }
+}
+
+bool CZelmoraGuiDoc::IsCommandBlocked(int nID) const
+{
+    return nID == ID_FILE_OPEN && m_nTextLoads > 0;
+}
+
+bool CZelmoraGuiDoc::DoFileSave()
+{
+    // A path that came from the framework's Open names the text being read,
+    // not a file of results: Save must not overwrite it unasked.
+    if (m_bSavedByOwnSaveAs && !m_strPathName.empty())
+        return DoSave(m_strPathName);
+    return DoSave(std::string());
+}
+
+bool CZelmoraGuiDoc::DoSave(const std::string& path)
+{
+    std::string target = path;
+    const bool bAsk = target.empty();
+    if (bAsk) {
+        const auto dialog = MakeSaveAsDialog(m_strPathName.empty() ? m_strTitle : m_strPathName);
+        const std::optional<std::string> chosen = RunFileDialog(*dialog);
+        if (!chosen)
+            return false;
+        target = *chosen;
+    }
+    try {
+        SaveResults(target);
+    } catch (const CFileException& e) {
+        ReportFileError(e, EFileOperation::save, target);
+        return false;
+    } catch (const std::exception&) {
+        ShowMessageBox(FileOperationFailedMessage(EFileOperation::save), EMessageIcon::warning);
+        return false;
+    }
+    if (bAsk)
+        m_bSavedByOwnSaveAs = true;
+    SetPathName(target);
+    return true;
+}
+
+bool CZelmoraGuiDoc::OnCommand(int nID)
+{
+    switch (nID) {
+    case ID_FILE_SAVE: DoFileSave(); return true;
+    case ID_FILE_SAVE_AS: DoSave(std::string()); return true;
+    case ID_FILE_CLOSE:
+        if (m_pHost)
+            m_pHost->CloseDocument(this);
+        return true;
+    default: return false;
+    }
+}
+
+std::optional<bool> CZelmoraGuiDoc::OnUpdateCommand(int nID) const
+{
+    switch (nID) {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_CLOSE: return true;
+    default: return std::nullopt;
+    }
+}
+
+void CZelmoraGuiDoc::NotifyStateChanged()
+{
+    if (m_pHost)
+        m_pHost->OnDocumentStateChanged(this);
 }

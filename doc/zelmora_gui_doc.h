@@ -1,10 +1,12 @@
 #pragma once
 // The document as the GUI sees it: the core document model plus the views
 // that show it, its title and path, the message pump that keeps the windows
-// alive during long loops, and the dialogs it runs.
+// alive during long loops, the document commands (Save, Save As, Close) and
+// the text load of the panes' Open.
 
 #include <QElapsedTimer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "dialogs/translation_aid_dlg.h"
 #include "doc/zelmora_doc.h"
 
+class CZelmoraGuiDoc;
 class QWidget;
 
 // A pane attached to a document; told of every change through OnUpdate.
@@ -21,10 +24,24 @@ public:
     virtual void OnUpdate() = 0;
 };
 
+// What a document needs from the application around it.
+class IDocHost {
+public:
+    virtual ~IDocHost() = default;
+    virtual void OnDocumentTitleChanged(CZelmoraGuiDoc* pDoc) = 0;
+    // The views were updated or a command's state may have changed.
+    virtual void OnDocumentStateChanged(CZelmoraGuiDoc* pDoc) = 0;
+    virtual void AddToRecentFileList(const std::string& path) = 0;
+    // Closes every window of the document (no save prompt).
+    virtual void CloseDocument(CZelmoraGuiDoc* pDoc) = 0;
+};
+
 class CZelmoraGuiDoc : public CZelmoraDoc, public CCmdTarget {
 public:
     CZelmoraGuiDoc();
     ~CZelmoraGuiDoc() override;
+
+    void SetHost(IDocHost* pHost) { m_pHost = pHost; }
 
     void AddView(IDocView* pView);
     void RemoveView(IDocView* pView);
@@ -38,25 +55,53 @@ public:
 
     // The phrase lookup's message for an index of another version.
     void ShowWrongVersionMessage() override;
-
-    // The Open command's file dialog and load; false when nothing was loaded.
-    bool OpenTextFile();
     // The Copy command: the result lines through the clipboard dialog.
     void RunClipboardTransfer();
     // The translation aid is inert: this does nothing.
     void RunTranslationAid(QWidget* pView);
 
+    // The title is UTF-8 text; the path is file-system bytes.
     const std::string& GetTitle() const { return m_strTitle; }
-    void SetTitle(std::string title) { m_strTitle = std::move(title); }
+    void SetTitle(std::string title);
     const std::string& GetPathName() const { return m_strPathName; }
-    void SetPathName(std::string path) { m_strPathName = std::move(path); }
+    // Takes the path, titles the document after the file and enters the path
+    // in the recent-file list.
+    void SetPathName(std::string path);
+    // The file's name with ASCII letters in upper case, decoded for display.
+    static std::string TitleFromPath(const std::string& path);
+
+    // The panes' Open: asks for a text file and loads it into m_textList.
+    // False only when the chosen file cannot be opened; true when cancelled.
+    // A read error is thrown on (the lines read so far stay); the views are
+    // updated before it leaves.
+    bool OpenTextFile();
+    bool IsLoadingText() const { return m_nTextLoads > 0; }
+
+    // A lookup or a text load of this document runs: the document and its
+    // windows must stay until it returns.
+    bool IsInUse() const { return m_bLookupBusy || m_nTextLoads > 0; }
+    // Commands this document refuses to its panes for now (greyed).
+    bool IsCommandBlocked(int nID) const;
+
+    // Save writes straight only to the path this document's own Save As set;
+    // otherwise it asks for a name. Both report their errors and return false.
+    bool DoFileSave();
+    bool DoSave(const std::string& path);  // empty: ask (Save As)
+
+    bool OnCommand(int nID) override;
+    std::optional<bool> OnUpdateCommand(int nID) const override;
 
     CTranslationAidDlg m_translationAidDlg;  // inert: never shown
 
 private:
+    void NotifyStateChanged();
+
     std::vector<IDocView*> m_views;
+    IDocHost* m_pHost = nullptr;
     std::string m_strTitle;
     std::string m_strPathName;  // file-system bytes
+    bool m_bSavedByOwnSaveAs = false;
+    int m_nTextLoads = 0;
     QElapsedTimer m_pumpTimer;
     qint64 m_nPumpIntervalMs = 10;
     static constexpr int kPumpClockStride = 32;

@@ -26,8 +26,11 @@ zelmora_ensure_packages() {
     fi
 }
 
-# What building and testing need.
-ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic poppler-utils"
+# What building and testing need. libx11-dev: the status bar reads the lock
+# indicators (KANA, CAP, NUM, SCRL) from the X11 keyboard state through XKB.
+# libqt6svg6: the toolbar and window icons are SVG. qt6-translations-l10n: Qt's
+# own dialogs (file, print setup) speak Japanese like the rest of the program.
+ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic poppler-utils libx11-dev libqt6svg6 qt6-translations-l10n"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"

@@ -1,0 +1,502 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "app/command_router.h"
+#include "app/doc_template.h"
+#include "app/mdi_layout.h"
+#include "app/recent_file_list.h"
+#include "app/resource.h"
+#include "doc/zelmora_gui_doc.h"
+#include "res/string_table.h"
+#include "views/split_frame.h"
+
+// The icons live in the library's resources.
+static void InitResources() { Q_INIT_RESOURCE(zelmora); }
+
+namespace {
+
+constexpr int kIdleUpdateMs = 250;
+constexpr int kClosePollMs = 50;
+constexpr const char* kPromptProperty = "zelmoraPrompt";
+constexpr const char* kActivateWindowPrompt = "このｳｨﾝﾄﾞｳをｱｸﾃｨﾌﾞにする";
+
+struct SIndicator {
+    EKeyIndicator indicator;
+    const char* pszText;
+};
+constexpr SIndicator kIndicators[] = {
+    {EKeyIndicator::kana, "KANA"},
+    {EKeyIndicator::caps, "CAP"},
+    {EKeyIndicator::num, "NUM"},
+    {EKeyIndicator::scroll, "SCRL"},
+};
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+int CommandOf(const QAction* pAction)
+{
+    bool bOk = false;
+    const int nID = pAction ? pAction->data().toInt(&bOk) : 0;
+    return bOk ? nID : 0;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const CRecentFileList* pRecentFiles)
+    : m_pRouter(pRouter), m_pTemplate(pTemplate), m_pRecentFiles(pRecentFiles)
+{
+    InitResources();
+    setWindowTitle(QString::fromUtf8(kStrAppTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/zelmora.svg")));
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+
+    CreateActions();
+    m_menusNoDoc = BuildMenuBar(MenuBarNoDocument());
+    m_menusDoc = BuildMenuBar(MenuBarDocument());
+    ShowMenuBar(false);
+    m_bMenuBarBuilt = true;
+
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
+    m_indicatorTimer.setInterval(kIdleUpdateMs);
+    connect(&m_indicatorTimer, &QTimer::timeout, this, [this] {
+        UpdateIndicators();
+        UpdateCommandUI();
+    });
+    m_closeTimer.setInterval(kClosePollMs);
+    connect(&m_closeTimer, &QTimer::timeout, this, &CMainFrame::CloseWhenIdle);
+}
+
+CMainFrame::~CMainFrame()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    m_indicatorTimer.stop();
+    // The document windows go while the frame is still whole.
+    for (CSplitFrame* pFrame : GetFrames())
+        delete pFrame;
+}
+
+bool CMainFrame::OnCreate()
+{
+    m_wndToolBar = addToolBar(QString());
+    if (!m_wndToolBar)
+        return false;
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_wndToolBar->setMovable(false);
+    m_wndToolBar->setFloatable(false);
+    m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setAccessibleName(QStringLiteral("ツールバー"));
+    for (const SToolbarButton& button : ToolbarButtons()) {
+        if (button.nID == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* pAction = GetCommandAction(button.nID);
+        const QIcon icon(QString::fromUtf8(button.pszIcon));
+        if (!pAction || icon.isNull())
+            return false;
+        pAction->setIcon(icon);
+        pAction->setToolTip(QString::fromUtf8(button.pszName));
+        m_wndToolBar->addAction(pAction);
+        if (QWidget* pButton = m_wndToolBar->widgetForAction(pAction))
+            pButton->setAccessibleName(QString::fromUtf8(button.pszName));
+    }
+
+    QStatusBar* pStatus = statusBar();
+    if (!pStatus)
+        return false;
+    m_pMessagePane = new QLabel(QString::fromUtf8(kStrIdlePrompt));
+    m_pMessagePane->setAccessibleName(QStringLiteral("メッセージ"));
+    pStatus->addWidget(m_pMessagePane, 1);
+    const QFontMetrics metrics(pStatus->font());
+    for (int i = 0; i < 4; ++i) {
+        auto* pLabel = new QLabel;
+        pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pLabel->setAlignment(Qt::AlignCenter);
+        pLabel->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("KANA")) + 8);
+        pLabel->setAccessibleName(QString::fromLatin1(kIndicators[i].pszText));
+        pStatus->addPermanentWidget(pLabel);
+        m_indicators[i] = pLabel;
+    }
+    UpdateIndicators();
+    m_indicatorTimer.start();
+    UpdateCommandUI();
+    return true;
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const int nID : AllCommands()) {
+        auto* pAction = new QAction(this);
+        pAction->setData(nID);
+        QList<QKeySequence> keys;
+        for (const SAccelerator& accel : Accelerators()) {
+            if (accel.nID == nID)
+                keys << QKeySequence(QKeyCombination::fromCombined(accel.nKey));
+        }
+        pAction->setShortcuts(keys);
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR)
+            pAction->setCheckable(true);
+        connect(pAction, &QAction::triggered, this, [this, nID] { m_pRouter->Execute(nID); });
+        // In the window itself, so the accelerators work whichever menu bar is shown.
+        addAction(pAction);
+        m_actions[nID] = pAction;
+    }
+    m_pRecentPlaceholder = new QAction(this);
+    m_pRecentPlaceholder->setEnabled(false);
+    m_pRecentPlaceholder->setData(ID_FILE_MRU_FILE1);
+}
+
+std::vector<QMenu*> CMainFrame::BuildMenuBar(std::span<const SMenu> menus)
+{
+    std::vector<QMenu*> built;
+    for (const SMenu& menu : menus) {
+        auto* pMenu = new QMenu(Utf8(MenuText(menu)), this);
+        std::size_t i = 0;
+        FillMenu(pMenu, menu.items, i);
+        WatchMenu(pMenu, true);
+        built.push_back(pMenu);
+    }
+    return built;
+}
+
+void CMainFrame::FillMenu(QMenu* pMenu, std::span<const SMenuItem> items, std::size_t& i)
+{
+    for (; i < items.size(); ++i) {
+        const SMenuItem& item = items[i];
+        switch (item.kind) {
+        case EMenuItemKind::command: {
+            QAction* pAction = m_actions.at(item.nID);
+            pAction->setText(Utf8(MenuItemText(item)));
+            pMenu->addAction(pAction);
+            break;
+        }
+        case EMenuItemKind::separator: pMenu->addSeparator(); break;
+        case EMenuItemKind::popupBegin: {
+            QMenu* pSub = pMenu->addMenu(Utf8(MenuItemText(item)));
+            WatchMenu(pSub, false);
+            ++i;
+            FillMenu(pSub, items, i);
+            break;
+        }
+        case EMenuItemKind::popupEnd: return;
+        case EMenuItemKind::recentFiles:
+            m_pRecentPlaceholder->setText(Utf8(MenuItemText(item)));
+            pMenu->addAction(m_pRecentPlaceholder);
+            for (int n = 0; n < CRecentFileList::kSize; ++n)
+                pMenu->addAction(m_actions.at(ID_FILE_MRU_FILE1 + n));
+            break;
+        case EMenuItemKind::windowList: m_pWindowMenu = pMenu; break;
+        }
+    }
+}
+
+void CMainFrame::WatchMenu(QMenu* pMenu, bool bTopLevel)
+{
+    // The message pane shows the prompt of the highlighted item; a submenu,
+    // a separator or an item without a prompt leaves it empty.
+    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
+        const QVariant own = pAction->property(kPromptProperty);
+        SetMessageText(own.isValid() ? own.toString() : QString::fromUtf8(CommandPrompt(CommandOf(pAction))));
+    });
+    connect(pMenu, &QMenu::aboutToShow, this, [this, bTopLevel] {
+        if (bTopLevel)
+            SetMessageText(QString());
+        UpdateCommandUI();
+    });
+    if (bTopLevel) {
+        connect(pMenu, &QMenu::aboutToHide, this, [this] { SetMessageText(QString::fromUtf8(kStrIdlePrompt)); });
+    }
+}
+
+void CMainFrame::ShowMenuBar(bool bDocument)
+{
+    if (m_bMenuBarBuilt && bDocument == m_bDocumentMenu)
+        return;
+    m_bDocumentMenu = bDocument;
+    QMenuBar* pBar = menuBar();
+    pBar->clear();
+    for (QMenu* pMenu : bDocument ? m_menusDoc : m_menusNoDoc)
+        pBar->addMenu(pMenu);
+}
+
+const std::vector<QMenu*>& CMainFrame::GetShownMenus() const
+{
+    return m_bDocumentMenu ? m_menusDoc : m_menusNoDoc;
+}
+
+CSplitFrame* CMainFrame::GetActiveFrame() const
+{
+    // The current window stays current while a dialog or another program is active.
+    auto* pFrame = qobject_cast<CSplitFrame*>(m_pMdiArea->currentSubWindow());
+    if (pFrame && pFrame->IsBeingDestroyed())
+        return nullptr;
+    return pFrame;
+}
+
+std::vector<CSplitFrame*> CMainFrame::GetFrames() const
+{
+    std::vector<CSplitFrame*> frames;
+    if (!m_pMdiArea)
+        return frames;
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* pFrame = qobject_cast<CSplitFrame*>(pWindow);
+        if (pFrame && !pFrame->IsBeingDestroyed())
+            frames.push_back(pFrame);
+    }
+    return frames;
+}
+
+QAction* CMainFrame::GetCommandAction(int nID) const
+{
+    const auto it = m_actions.find(nID);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QLabel* CMainFrame::GetIndicator(EKeyIndicator indicator) const
+{
+    return m_indicators[static_cast<int>(indicator)];
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    ShowMenuBar(!GetFrames().empty());
+    for (const auto& [nID, pAction] : m_actions)
+        pAction->setEnabled(m_pRouter->IsEnabled(nID));
+    m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar && m_wndToolBar->isVisibleTo(this));
+    m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
+    UpdateRecentFileMenu();
+    UpdateWindowList();
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    const int nShown = m_pRecentFiles ? m_pRecentFiles->GetShownCount() : 0;
+    m_pRecentPlaceholder->setVisible(nShown == 0);
+    for (int n = 0; n < CRecentFileList::kSize; ++n) {
+        QAction* pAction = m_actions.at(ID_FILE_MRU_FILE1 + n);
+        const bool bShown = n < nShown;
+        pAction->setVisible(bShown);
+        if (bShown) {
+            QString path = QFile::decodeName(QByteArray::fromStdString((*m_pRecentFiles)[n]));
+            path.replace(QLatin1Char('&'), QLatin1String("&&"));
+            pAction->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(path));
+        }
+    }
+}
+
+void CMainFrame::UpdateWindowList()
+{
+    if (!m_pWindowMenu)
+        return;
+    const std::vector<CSplitFrame*> frames = GetFrames();
+    CSplitFrame* pActive = GetActiveFrame();
+    const bool bSame = m_windowListActions.size() == (frames.empty() ? 0 : frames.size() + 1);
+    if (!bSame) {
+        for (QAction* pAction : m_windowListActions)
+            delete pAction;
+        m_windowListActions.clear();
+        if (!frames.empty())
+            m_windowListActions.push_back(m_pWindowMenu->addSeparator());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            QAction* pAction = m_pWindowMenu->addAction(QString());
+            pAction->setCheckable(true);
+            pAction->setProperty(kPromptProperty, QString::fromUtf8(kActivateWindowPrompt));
+            m_windowListActions.push_back(pAction);
+        }
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        QAction* pAction = m_windowListActions[i + 1];
+        CSplitFrame* pFrame = frames[i];
+        QString title = pFrame->windowTitle();
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        pAction->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        pAction->setChecked(pFrame == pActive);
+        pAction->disconnect(this);
+        connect(pAction, &QAction::triggered, this, [this, pFrame] {
+            const std::vector<CSplitFrame*> now = GetFrames();
+            if (std::find(now.begin(), now.end(), pFrame) != now.end())
+                m_pMdiArea->setActiveSubWindow(pFrame);
+            UpdateCommandUI();
+        });
+    }
+}
+
+void CMainFrame::UpdateTitle()
+{
+    CSplitFrame* pFrame = GetActiveFrame();
+    // A maximised window's title is added by the MDI area itself.
+    if (pFrame && pFrame->isMaximized())
+        return;
+    QString title = QString::fromUtf8(kStrAppTitle);
+    if (pFrame)
+        title += QStringLiteral(" - ") + QString::fromStdString(pFrame->GetDocument()->GetTitle());
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!m_indicators[i])
+            continue;
+        const bool bOn = m_keyState.IsOn(kIndicators[i].indicator);
+        const QString text = bOn ? QString::fromLatin1(kIndicators[i].pszText) : QString();
+        if (m_indicators[i]->text() != text)
+            m_indicators[i]->setText(text);
+    }
+}
+
+void CMainFrame::SetMessageText(const QString& text)
+{
+    if (m_pMessagePane && m_pMessagePane->text() != text)
+        m_pMessagePane->setText(text);
+}
+
+bool CMainFrame::event(QEvent* pEvent)
+{
+    // The message pane is driven by the menus alone.
+    if (pEvent->type() == QEvent::StatusTip)
+        return true;
+    if (pEvent->type() == QEvent::WindowActivate)
+        UpdateCommandUI();
+    return QMainWindow::event(pEvent);
+}
+
+bool CMainFrame::OnCommand(int nID)
+{
+    switch (nID) {
+    case ID_VIEW_TOOLBAR: m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this)); return true;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); return true;
+    case ID_WINDOW_NEW:
+        if (CSplitFrame* pFrame = GetActiveFrame())
+            m_pTemplate->CreateNewFrame(pFrame->GetDocument());
+        return true;
+    case ID_WINDOW_CASCADE: OnWindowCascade(); return true;
+    case ID_WINDOW_TILE_HORZ: OnWindowTileHorz(); return true;
+    case ID_WINDOW_ARRANGE: OnWindowArrange(); return true;
+    default: return false;
+    }
+}
+
+std::optional<bool> CMainFrame::OnUpdateCommand(int nID) const
+{
+    switch (nID) {
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR: return true;
+    case ID_WINDOW_NEW:
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE: return GetActiveFrame() != nullptr;
+    default: return std::nullopt;
+    }
+}
+
+namespace {
+
+// Open (not minimised) windows, the active one last so it ends on top; and
+// the minimised ones in the order they were made.
+void SplitWindows(const std::vector<CSplitFrame*>& frames, CSplitFrame* pActive, std::vector<CSplitFrame*>& open,
+                  std::vector<CSplitFrame*>& minimised)
+{
+    for (CSplitFrame* pFrame : frames) {
+        if (pFrame->isMinimized())
+            minimised.push_back(pFrame);
+        else if (pFrame != pActive)
+            open.push_back(pFrame);
+    }
+    if (pActive && !pActive->isMinimized())
+        open.push_back(pActive);
+}
+
+std::vector<QSize> IconSizes(const std::vector<CSplitFrame*>& minimised)
+{
+    std::vector<QSize> sizes;
+    for (CSplitFrame* pFrame : minimised)
+        sizes.push_back(pFrame->size());
+    return sizes;
+}
+
+}  // namespace
+
+void CMainFrame::OnWindowCascade()
+{
+    std::vector<CSplitFrame*> open, minimised;
+    SplitWindows(GetFrames(), GetActiveFrame(), open, minimised);
+    const QSize area = m_pMdiArea->viewport()->size();
+    const int iconRows = IconRows(area, IconSizes(minimised));
+    const int iconHeight = minimised.empty() ? 0 : minimised.front()->height();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const std::vector<QRect> rects =
+        CascadeLayout(QSize(area.width(), area.height() - iconRows * iconHeight), static_cast<int>(open.size()), step);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        open[i]->showNormal();
+        open[i]->setGeometry(rects[i]);
+        open[i]->raise();
+    }
+}
+
+void CMainFrame::OnWindowTileHorz()
+{
+    std::vector<CSplitFrame*> open, minimised;
+    SplitWindows(GetFrames(), GetActiveFrame(), open, minimised);
+    // The active window goes to the top.
+    std::reverse(open.begin(), open.end());
+    const QSize area = m_pMdiArea->viewport()->size();
+    const int iconRows = IconRows(area, IconSizes(minimised));
+    const int iconHeight = minimised.empty() ? 0 : minimised.front()->height();
+    const std::vector<QRect> rects = TileHorizontalLayout(area, static_cast<int>(open.size()), iconRows, iconHeight);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        open[i]->showNormal();
+        open[i]->setGeometry(rects[i]);
+    }
+}
+
+void CMainFrame::OnWindowArrange()
+{
+    std::vector<CSplitFrame*> open, minimised;
+    SplitWindows(GetFrames(), GetActiveFrame(), open, minimised);
+    const std::vector<QPoint> points = ArrangeIconsLayout(m_pMdiArea->viewport()->size(), IconSizes(minimised));
+    for (std::size_t i = 0; i < minimised.size(); ++i)
+        minimised[i]->move(points[i]);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // A lookup or a text load still runs below us: end once it returned.
+    if (m_pTemplate->AnyDocumentInUse()) {
+        pEvent->ignore();
+        m_closeTimer.start();
+        return;
+    }
+    m_closeTimer.stop();
+    m_pTemplate->CloseAllDocuments();
+    QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::CloseWhenIdle()
+{
+    if (!m_pTemplate->AnyDocumentInUse()) {
+        m_closeTimer.stop();
+        close();
+    }
+}

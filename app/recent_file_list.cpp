@@ -1,0 +1,48 @@
+#include "app/recent_file_list.h"
+
+#include <algorithm>
+
+#include "app/profile.h"
+
+namespace {
+constexpr const char* kSection = "Recent File List";
+std::string EntryKey(int nIndex) { return "File" + std::to_string(nIndex + 1); }
+}  // namespace
+
+void CRecentFileList::ReadList()
+{
+    for (int i = 0; i < kSize; ++i)
+        m_arrNames[static_cast<std::size_t>(i)] = GetProfileString(kSection, EntryKey(i), "");
+}
+
+void CRecentFileList::WriteList() const
+{
+    for (int i = 0; i < kSize; ++i) {
+        const std::string& name = m_arrNames[static_cast<std::size_t>(i)];
+        if (name.empty())
+            break;
+        WriteProfileString(kSection, EntryKey(i), name);
+    }
+}
+
+void CRecentFileList::Add(const std::string& path)
+{
+    // Paths keep their letter case: on this file system case makes a difference.
+    auto it = std::find(m_arrNames.begin(), m_arrNames.end(), path);
+    if (it == m_arrNames.end())
+        it = m_arrNames.end() - 1;
+    std::move_backward(m_arrNames.begin(), it, it + 1);
+    m_arrNames.front() = path;
+}
+
+void CRecentFileList::Remove(int nIndex)
+{
+    std::move(m_arrNames.begin() + nIndex + 1, m_arrNames.end(), m_arrNames.begin() + nIndex);
+    m_arrNames.back().clear();
+}
+
+int CRecentFileList::GetShownCount() const
+{
+    const auto firstEmpty = std::find_if(m_arrNames.begin(), m_arrNames.end(), [](const std::string& s) { return s.empty(); });
+    return static_cast<int>(firstEmpty - m_arrNames.begin());
+}

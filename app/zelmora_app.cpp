@@ -1,0 +1,301 @@
+#include "app/zelmora_app.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLockFile>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QTranslator>
+#include <QWindow>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/about_dlg.h"
+#include "app/doc_template.h"
+#include "app/main_frame.h"
+#include "app/profile.h"
+#include "app/resource.h"
+#include "app/settings_seam.h"
+#include "doc/file_dialogs.h"
+#include "dialogs/user_feedback.h"
+#include "doc/gui_message.h"
+#include "doc/zelmora_gui_doc.h"
+#include "res/string_table.h"
+#include "views/line_pane.h"
+#include "views/preview_pages.h"
+#include "views/split_frame.h"
+
+namespace {
+
+// Greyed menu items can be highlighted like the others, so their prompts
+// show in the message pane too.
+class CZelmoraStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override
+    {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, pOption, pWidget, pReturn);
+    }
+};
+
+// How long start-up waits for the window system to show the main window.
+constexpr int kExposeWaitMs = 1000;
+
+// The main window's first size: room for a document window whose text pane
+// is 350 pixels wide with a result pane beside it.
+QSize InitialMainWindowSize(const QWidget& window)
+{
+    const QScreen* pScreen = window.screen();
+    const QSize available = pScreen ? pScreen->availableSize() : QSize(1024, 768);
+    const QSize wanted(std::max(available.width() * 3 / 4, 960), std::max(available.height() * 3 / 4, 640));
+    return wanted.boundedTo(available);
+}
+
+}  // namespace
+
+CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("zelmora"));
+    setStyle(new CZelmoraStyle);
+    // Qt's own dialogs (file, print, colour) in Japanese like the rest.
+    m_pQtTranslator = std::make_unique<QTranslator>();
+    if (m_pQtTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(m_pQtTranslator.get());
+    m_router.SetRouteProvider([this] { return Route(); });
+}
+
+CZelmoraApp::~CZelmoraApp()
+{
+    m_pMainFrame.reset();
+    m_pDocTemplate.reset();
+    CLinePane::SetSharedPrinter(nullptr);
+}
+
+bool CZelmoraApp::InitInstance()
+{
+    // 1. One instance per profile; a second one ends without a word.
+    const QString profileDir = QFile::decodeName(QByteArray::fromStdString(ProfileDirectory()));
+    QDir().mkpath(profileDir);
+    m_pInstanceLock = std::make_unique<QLockFile>(profileDir + QStringLiteral("/zelmora.lock"));
+    m_pInstanceLock->setStaleLockTime(0);  // a live holder keeps it however long it runs
+    if (!m_pInstanceLock->tryLock(0)) {
+        m_pInstanceLock.reset();
+        return false;
+    }
+
+    // 2. Dialogs and message boxes: light grey with black text.
+    QPalette dialogPalette = palette();
+    dialogPalette.setColor(QPalette::Window, QColor(192, 192, 192));
+    dialogPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    dialogPalette.setColor(QPalette::Button, QColor(192, 192, 192));
+    dialogPalette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+    setPalette(dialogPalette, "QDialog");
+
+    // 3. The recent files and the preview's page count.
+    m_recentFiles.ReadList();
+    SetPreviewPages(GetProfileInt("Settings", "PreviewPages", 0));
+
+    // The one printer of print setup, printing and preview.
+    m_pPrinter = std::make_unique<QPrinter>();
+    CLinePane::SetSharedPrinter(m_pPrinter.get());
+
+    // 4. The one kind of document.
+    m_pDocTemplate = std::make_unique<CDocTemplate>();
+    m_pDocTemplate->SetPaneFactory(m_panes);
+
+    // 5. The main window.
+    m_pMainFrame = std::make_unique<CMainFrame>(&m_router, m_pDocTemplate.get(), &m_recentFiles);
+    if (!m_pMainFrame->OnCreate()) {
+        m_pMainFrame.reset();
+        return false;
+    }
+    m_pDocTemplate->SetMdiArea(m_pMainFrame->GetMdiArea());
+    m_pDocTemplate->SetOnChanged([this] {
+        if (m_pMainFrame)
+            m_pMainFrame->UpdateCommandUI();
+    });
+    m_pDocTemplate->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
+    m_router.SetAfterCommand([this] {
+        if (m_pMainFrame)
+            m_pMainFrame->UpdateCommandUI();
+    });
+
+    // 6, 7. Shown and painted before anything else asks for the user.
+    m_pMainFrame->resize(InitialMainWindowSize(*m_pMainFrame));
+    m_pMainFrame->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(m_pMainFrame->windowHandle() && m_pMainFrame->windowHandle()->isExposed()) &&
+           waited.elapsed() < kExposeWaitMs)
+        processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    m_pMainFrame->repaint();
+
+    // 8, 9. No index directory yet: the settings dialog; OK and Cancel go on alike.
+    if (GetProfileString("Index", "Dir", "").empty())
+        RunSettingsDialog();
+
+    // 10, 11. The first window, as New makes it; the command line is not looked at.
+    OnFileNew();
+    return true;
+}
+
+int CZelmoraApp::ExitInstance()
+{
+    m_pMainFrame.reset();
+    m_pDocTemplate.reset();
+    CLinePane::SetSharedPrinter(nullptr);
+    m_pPrinter.reset();
+    if (m_pInstanceLock) {
+        m_recentFiles.WriteList();
+        if (GetPreviewPages() != 0)
+            WriteProfileInt("Settings", "PreviewPages", GetPreviewPages());
+    }
+    m_recentFiles = CRecentFileList();
+    SetPreviewPages(0);
+    m_pInstanceLock.reset();
+    return 0;
+}
+
+int CZelmoraApp::Run()
+{
+    if (!InitInstance())
+        return ExitInstance();
+    exec();
+    return ExitInstance();
+}
+
+bool CZelmoraApp::notify(QObject* pReceiver, QEvent* pEvent)
+{
+    // Nothing crosses the event loop: an error that escaped the handling of
+    // an event ends here, is reported, and the program goes on. A failed
+    // paint is only dropped.
+    const QEvent::Type type = pEvent->type();
+    try {
+        return QApplication::notify(pReceiver, pEvent);
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    if (type != QEvent::Paint)
+        ShowMessageBox(QString::fromUtf8(kStrInternalFailure), EMessageIcon::stop);
+    return true;
+}
+
+SCommandRoute CZelmoraApp::Route() const
+{
+    SCommandRoute route;
+    if (m_pMainFrame) {
+        if (CSplitFrame* pFrame = m_pMainFrame->GetActiveFrame()) {
+            if (CCmdTarget* pPane = pFrame->GetActivePane())
+                route.targets.push_back(pPane);
+            route.targets.push_back(pFrame->GetDocument());
+            route.targets.push_back(pFrame);
+            route.pActiveDoc = pFrame->GetDocument();
+        }
+        route.targets.push_back(m_pMainFrame.get());
+    }
+    route.targets.push_back(const_cast<CZelmoraApp*>(this));
+    return route;
+}
+
+bool CZelmoraApp::OnCommand(int nID)
+{
+    switch (nID) {
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE2:
+    case ID_FILE_MRU_FILE3:
+    case ID_FILE_MRU_FILE4: OnOpenRecentFile(nID - ID_FILE_MRU_FILE1); return true;
+    case ID_APP_EXIT:
+        if (m_pMainFrame)
+            m_pMainFrame->close();
+        return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_HELP_INDEX:
+    case ID_HELP: OnHelpIndex(); return true;
+    default: return false;
+    }
+}
+
+std::optional<bool> CZelmoraApp::OnUpdateCommand(int nID) const
+{
+    switch (nID) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_HELP_INDEX:
+    case ID_HELP: return true;
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE2:
+    case ID_FILE_MRU_FILE3:
+    case ID_FILE_MRU_FILE4: return nID - ID_FILE_MRU_FILE1 < m_recentFiles.GetShownCount();
+    default: return std::nullopt;
+    }
+}
+
+void CZelmoraApp::OnFileNew()
+{
+    if (m_pDocTemplate)
+        m_pDocTemplate->OpenDocumentFile(nullptr);
+}
+
+void CZelmoraApp::OnFileOpen()
+{
+    const auto dialog = MakeDocumentOpenDialog();
+    if (const std::optional<std::string> path = RunFileDialog(*dialog))
+        m_pDocTemplate->OpenDocumentFile(&*path);
+}
+
+void CZelmoraApp::OnOpenRecentFile(int nIndex)
+{
+    const std::string path = m_recentFiles[nIndex];
+    if (path.empty())
+        return;
+    // An entry that no longer opens leaves the list.
+    if (!m_pDocTemplate->OpenDocumentFile(&path)) {
+        for (int i = 0; i < CRecentFileList::kSize; ++i) {
+            if (m_recentFiles[i] == path) {
+                m_recentFiles.Remove(i);
+                break;
+            }
+        }
+    }
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateRecentFileMenu();
+}
+
+void CZelmoraApp::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(&CLinePane::SharedPrinter());
+    dialog.exec();
+}
+
+void CZelmoraApp::OnAppAbout()
+{
+    CAboutDlg dialog;
+    dialog.exec();
+}
+
+void CZelmoraApp::OnHelpIndex()
+{
+    // No help file belongs to the program.
+    ShowMessageBox(QString::fromUtf8(kStrFailedToLaunchHelp), EMessageIcon::warning);
+}
+
+void CZelmoraApp::AddToRecentFileList(const std::string& path)
+{
+    m_recentFiles.Add(path);
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateRecentFileMenu();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The application object: start-up and shutdown, the application's part of
+// the command table (New, Open, the recent files, print setup, Exit, About,
+// help), and the last catch for errors that escape an event.
+
+#include <QApplication>
+
+#include <memory>
+#include <optional>
+
+#include "app/cmd_target.h"
+#include "app/command_router.h"
+#include "app/recent_file_list.h"
+#include "views/split_frame.h"
+
+class CDocTemplate;
+class CMainFrame;
+class QLockFile;
+class QPrinter;
+class QTranslator;
+
+class CZelmoraApp : public QApplication, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    CZelmoraApp(int& argc, char** argv);
+    ~CZelmoraApp() override;
+
+    // The start-up steps; false when the program must end at once (another
+    // instance runs on this profile, or the main window cannot be made).
+    bool InitInstance();
+    // Closes what is left, writes the recent files and PreviewPages, and
+    // gives the exit code.
+    int ExitInstance();
+    // InitInstance, the event loop, ExitInstance.
+    int Run();
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override;
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+    CRecentFileList& GetRecentFileList() { return m_recentFiles; }
+    CCommandRouter& GetRouter() { return m_router; }
+    // The panes of the document windows made from now on.
+    void SetPaneFactory(CSplitFrame::SPaneFactory panes) { m_panes = std::move(panes); }
+
+    bool OnCommand(int nID) override;
+    std::optional<bool> OnUpdateCommand(int nID) const override;
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnOpenRecentFile(int nIndex);
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnHelpIndex();
+
+private:
+    SCommandRoute Route() const;
+    void AddToRecentFileList(const std::string& path);
+
+    CCommandRouter m_router;
+    CRecentFileList m_recentFiles;
+    std::unique_ptr<QLockFile> m_pInstanceLock;
+    std::unique_ptr<CDocTemplate> m_pDocTemplate;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<QTranslator> m_pQtTranslator;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    CSplitFrame::SPaneFactory m_panes = CSplitFrame::DefaultPanes();
+};

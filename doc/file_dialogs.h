@@ -1,0 +1,19 @@
+#pragma once
+// The file dialogs of the document commands: Qt's own dialog (not the
+// desktop's), so the filters behave the same everywhere and tests can drive it.
+
+#include <QFileDialog>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The pane's Open: the four text filters, the first selected, in the current folder.
+std::unique_ptr<QFileDialog> MakeTextOpenDialog();
+// The framework's Open: "開く", all files, an existing file only.
+std::unique_ptr<QFileDialog> MakeDocumentOpenDialog();
+// Save As: "名前を付けて保存", all files, asks before replacing a file.
+std::unique_ptr<QFileDialog> MakeSaveAsDialog(const std::string& initialPath);
+
+// Runs the dialog; the chosen path as file-system bytes, or nothing when cancelled.
+std::optional<std::string> RunFileDialog(QFileDialog& dialog);

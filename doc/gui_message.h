@@ -1,0 +1,22 @@
+#pragma once
+// The framework's file messages, chosen from the cause of a file error.
+
+#include <QString>
+
+#include <string>
+
+#include "base/file_exception.h"
+
+enum class EFileOperation {
+    open,  // the framework's open path
+    save,  // Save and Save As
+};
+
+// The message for a file error of `operation` on `path` (file-system bytes),
+// with the path in place of %1.
+QString FileErrorMessage(const CFileException& error, EFileOperation operation, const std::string& path);
+// The message when no file error tells more (an error of another kind).
+QString FileOperationFailedMessage(EFileOperation operation);
+
+// Shows the message of FileErrorMessage with the warning icon.
+void ReportFileError(const CFileException& error, EFileOperation operation, const std::string& path);

@@ -1,0 +1,48 @@
+#pragma once
+// The program's own texts (UTF-8), as the windows, menus and message boxes show
+// them. The number of each string in the old resource file is kept in its name
+// where other code chooses strings by number.
+
+inline constexpr const char* kStrAppTitle = "Zelmora";                  // 57344, 2
+inline constexpr const char* kStrDocBaseName = "Zelmor";                // template string
+inline constexpr const char* kStrDocTypeName = "ZELMOR ﾄﾞｷｭﾒﾝﾄ";         // template string
+inline constexpr const char* kStrIdlePrompt = "がんばろう!KOBE";
+
+inline constexpr const char* kStrOpenTitle = "開く";                    // 61440
+inline constexpr const char* kStrSaveAsTitle = "名前を付けて保存";      // 61441
+inline constexpr const char* kStrAllFilesFilter = "すべてのﾌｧｲﾙ (*.*)"; // 61442
+
+// Framework messages, chosen from a file error's cause. %1 is the path.
+inline constexpr const char* kStrInvalidFileName = "無効なファイル名です。";                  // 61696
+inline constexpr const char* kStrFailedToOpenDoc = "ドキュメントのオープンに失敗しました。";  // 61697
+inline constexpr const char* kStrFailedToSaveDoc = "ドキュメントの保存に失敗しました。";      // 61698
+inline constexpr const char* kStrFailedToCreateDoc = "空のドキュメント生成に失敗しました。";  // 61700
+inline constexpr const char* kStrFailedToStartPrint = "印刷処理を開始できませんでした。";     // 61702
+inline constexpr const char* kStrFailedToLaunchHelp = "ヘルプの起動に失敗しました。";         // 61703
+inline constexpr const char* kStrInternalFailure = "アプリケーション内部エラー。";            // 61704
+inline constexpr const char* kStrCommandFailure = "コマンドは失敗しました。";                 // 61705
+inline constexpr const char* kStrFailedInvalidFormat = "予期しないファイル フォーマットです。";  // 61728
+inline constexpr const char* kStrFailedInvalidPath =
+    "%1\nこのファイルは見つかりません。\nパスとファイル名が正しいことを確認してから設定してください。";  // 61729
+inline constexpr const char* kStrFailedDiskFull = "デスティネーション ディスクはいっぱいです。";  // 61730
+inline constexpr const char* kStrFailedAccessRead = "他のマシンがオープンしたため、%1 から読み込むことができません。";  // 61731
+inline constexpr const char* kStrFailedAccessWrite =
+    "他のマシンがオープンしたか又は書き込み禁止のため、%1 へ書き込むことができません。";  // 61732
+inline constexpr const char* kStrFailedIoErrorRead = "%1 から読み込み中に予期しないエラーが発生しました。";  // 61733
+inline constexpr const char* kStrFailedIoErrorWrite = "%1 へ書き込み中に予期しないエラーが発生しました。";  // 61734
+
+// The pane's Open dialog: description and pattern, the first one selected.
+struct STextFilter {
+    const char* pszDescription;
+    const char* pszPattern;
+};
+inline constexpr STextFilter kTextOpenFilters[] = {
+    {"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)", "*.TXT"},
+    {"ﾃｷｽﾄﾌｧｲﾙ(*.DOC)", "*.DOC"},
+    {"HTML文書(*.HTM)", "*.HTM"},
+    {"すべてのﾌｧｲﾙ(*.*)", "*.*"},
+};
+
+// The about box.
+inline constexpr const char* kStrAboutCaption = "ZELMORA のバージョン情報";
+inline constexpr const char* kStrAboutVersion = "Zelmora ver.0.02";

@@ -1,0 +1,273 @@
+#pragma once
+// Helpers of the shell's tests: the modal windows that open during a test,
+// panes that answer the pane commands as the real panes do, and a fixture
+// that starts and ends the program around each test.
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cmd_target.h"
+#include "app/doc_template.h"
+#include "app/main_frame.h"
+#include "app/profile.h"
+#include "app/resource.h"
+#include "app/zelmora_app.h"
+#include "base/file_exception.h"
+#include "doc/zelmora_gui_doc.h"
+#include "support/index_fixture.h"
+#include "views/split_frame.h"
+
+inline CZelmoraApp& App() { return *static_cast<CZelmoraApp*>(qApp); }
+
+// What a message box said.
+struct SMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+inline SMessage ReadMessage(QWidget* pModal)
+{
+    SMessage message;
+    if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+        message.title = pBox->windowTitle();
+        message.text = pBox->text();
+        message.icon = pBox->icon();
+    }
+    return message;
+}
+
+// Ends a modal window the way a user says no (Cancel, or OK of a message box).
+inline void Dismiss(QWidget* pModal)
+{
+    if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+        if (QAbstractButton* pButton = pBox->button(QMessageBox::Ok))
+            pButton->click();
+        else
+            pBox->reject();
+    } else if (auto* pDialog = qobject_cast<QDialog*>(pModal)) {
+        pDialog->reject();
+    } else {
+        pModal->close();
+    }
+}
+
+// Picks `path` in a file dialog and confirms, as a user typing the name would.
+inline void ChooseFile(QWidget* pModal, const std::string& path)
+{
+    auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+    ASSERT_NE(pDialog, nullptr) << (pModal ? pModal->metaObject()->className() : "none");
+    pDialog->selectFile(QString::fromStdString(path));
+    // selectFile leaves the name field alone while it has the focus: type it there.
+    if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        pName->setText(QString::fromStdString(path));
+    static_cast<QDialog*>(pDialog)->accept();  // QFileDialog's own accept checks the name
+}
+
+// Hands each modal window that opens to the next expected handler; one that
+// nobody expected is recorded and dismissed, so a test never hangs.
+class CModalDriver {
+public:
+    using Handler = std::function<void(QWidget*)>;
+
+    CModalDriver()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    void Expect(Handler handler) { m_handlers.push_back(std::move(handler)); }
+    // Expects a message box and keeps what it said.
+    void ExpectMessage()
+    {
+        Expect([this](QWidget* pModal) {
+            m_messages.push_back(ReadMessage(pModal));
+            Dismiss(pModal);
+        });
+    }
+    bool AllHandled() const { return m_handlers.empty(); }
+    const std::vector<QString>& Unexpected() const { return m_unexpected; }
+    const std::vector<SMessage>& Messages() const { return m_messages; }
+
+private:
+    void Poll()
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (!pModal || !pModal->isVisible() || pModal == m_pLast)
+            return;
+        m_pLast = pModal;
+        if (m_handlers.empty()) {
+            const SMessage message = ReadMessage(pModal);
+            m_unexpected.push_back(pModal->metaObject()->className() + QStringLiteral(": ") + message.text);
+            Dismiss(pModal);
+            return;
+        }
+        Handler handler = std::move(m_handlers.front());
+        m_handlers.pop_front();
+        // Not from the poll itself: a handler may open the next modal window,
+        // and the poll must go on to see it.
+        QTimer::singleShot(1, pModal, [handler = std::move(handler), pWindow = QPointer<QWidget>(pModal)] {
+            if (pWindow)
+                handler(pWindow);
+        });
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_pLast;
+    std::deque<Handler> m_handlers;
+    std::vector<QString> m_unexpected;
+    std::vector<SMessage> m_messages;
+};
+
+// A pane with the real panes' command rules: both answer Open, Copy (enabled
+// with result lines), the colours, the font, Settings, print and preview; the
+// text pane's text output is enabled with text lines, the result pane's never;
+// translation aid is always greyed.
+class CFakePane : public QAbstractScrollArea, public CCmdTarget, public IDocView {
+public:
+    CFakePane(CZelmoraGuiDoc* pDoc, bool bText, QWidget* pParent)
+        : QAbstractScrollArea(pParent), m_pDoc(pDoc), m_bText(bText)
+    {
+        setAccessibleName(bText ? QStringLiteral("text") : QStringLiteral("result"));
+        m_pDoc->AddView(this);
+    }
+    ~CFakePane() override { m_pDoc->RemoveView(this); }
+
+    bool OnCommand(int nID) override
+    {
+        if (nID == s_nThrowOn)
+            throw CFileException(CFileException::readError, "/nowhere/text.txt", 5);
+        switch (nID) {
+        case ID_FILE_OPEN:
+            m_commands.push_back(nID);
+            {
+                // Whatever the open routine does, the views are updated.
+                struct SUpdate {
+                    CZelmoraGuiDoc* pDoc;
+                    ~SUpdate() { pDoc->UpdateAllViews(); }
+                } update{m_pDoc};
+                m_pDoc->OpenTextFile();
+            }
+            return true;
+        case ID_EDIT_COPY:
+        case ID_FONT:
+        case ID_TEXT_COLOR:
+        case ID_BK_COLOR:
+        case ID_SETTINGS:
+        case ID_TEXT_OUTPUT:
+        case ID_TRANSLATION_AID:
+        case ID_FILE_PRINT:
+        case ID_FILE_PRINT_PREVIEW: m_commands.push_back(nID); return true;
+        default: return false;
+        }
+    }
+
+    std::optional<bool> OnUpdateCommand(int nID) const override
+    {
+        switch (nID) {
+        case ID_EDIT_COPY: return m_pDoc->m_resultList.GetCount() != 0;
+        case ID_TEXT_OUTPUT: return m_bText && m_pDoc->m_textList.GetCount() != 0;
+        case ID_TRANSLATION_AID: return false;
+        case ID_FILE_OPEN:
+        case ID_FONT:
+        case ID_TEXT_COLOR:
+        case ID_BK_COLOR:
+        case ID_SETTINGS:
+        case ID_FILE_PRINT:
+        case ID_FILE_PRINT_PREVIEW: return true;
+        default: return std::nullopt;
+        }
+    }
+
+    void OnUpdate() override { ++m_nUpdates; }
+
+    CZelmoraGuiDoc* m_pDoc;
+    bool m_bText;
+    int m_nUpdates = 0;
+    std::vector<int> m_commands;
+    static inline int s_nThrowOn = 0;  // a command that fails with a file error
+};
+
+inline CSplitFrame::SPaneFactory FakePanes()
+{
+    CSplitFrame::SPaneFactory panes;
+    panes.createText = [](CZelmoraGuiDoc* pDoc, QWidget* pParent) -> QWidget* { return new CFakePane(pDoc, true, pParent); };
+    panes.createResult = [](CZelmoraGuiDoc* pDoc, QWidget* pParent) -> QWidget* {
+        return new CFakePane(pDoc, false, pParent);
+    };
+    return panes;
+}
+
+inline CFakePane* Pane(CSplitFrame* pFrame, int nColumn) { return static_cast<CFakePane*>(pFrame->GetPane(nColumn)); }
+
+inline void ProcessEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Starts the program on a fresh profile in a temporary folder and ends it
+// after the test.
+class CShellTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_pModal = std::make_unique<CModalDriver>();
+        CFakePane::s_nThrowOn = 0;
+        App().SetPaneFactory(FakePanes());
+    }
+    void TearDown() override
+    {
+        if (m_bStarted)
+            App().ExitInstance();
+        EXPECT_TRUE(m_pModal->Unexpected().empty()) << m_pModal->Unexpected().front().toStdString();
+        m_pModal.reset();
+        App().SetPaneFactory(CSplitFrame::DefaultPanes());
+        CTempDirTest::TearDown();
+    }
+
+    // With an index directory set, so no settings dialog comes up.
+    void Start()
+    {
+        ASSERT_TRUE(WriteProfileString("Index", "Dir", Prefix()));
+        ASSERT_TRUE(App().InitInstance());
+        m_bStarted = true;
+        ProcessEvents();
+    }
+    void Exit()
+    {
+        App().ExitInstance();
+        m_bStarted = false;
+    }
+
+    CMainFrame& Frame() { return *App().GetMainFrame(); }
+    CSplitFrame* Active() { return Frame().GetActiveFrame(); }
+    QAction* Action(int nID) { return Frame().GetCommandAction(nID); }
+    bool Enabled(int nID) { return Action(nID)->isEnabled(); }
+    // As a menu item or a button sends it.
+    void Run(int nID) { Action(nID)->trigger(); }
+
+    std::unique_ptr<CModalDriver> m_pModal;
+    bool m_bStarted = false;
+};

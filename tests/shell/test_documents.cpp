@@ -1,0 +1,345 @@
+// Document windows and the document commands: New, New Window and the
+// titles, the framework's Open, Save and Save As, the recent files, Close,
+// and closing while a text still loads.
+#include <QMdiArea>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "shell/shell_support.h"
+#include "support/file_util.h"
+
+namespace {
+
+class DocumentTest : public CShellTest {
+protected:
+    void AddResults(CZelmoraGuiDoc* pDoc, std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines)
+            pDoc->m_resultList.AddTail(std::string(line) + "\r\n");
+        pDoc->UpdateAllViews();
+    }
+    // The framework's Open of `name` with no document window open.
+    void OpenThroughFramework(const std::string& path)
+    {
+        m_pModal->Expect([path](QWidget* pModal) {
+            EXPECT_EQ(pModal->windowTitle(), QString::fromUtf8("開く"));
+            EXPECT_EQ(qobject_cast<QFileDialog*>(pModal)->nameFilters(),
+                      QStringList{QString::fromUtf8("すべてのﾌｧｲﾙ (*.*)")});
+            ChooseFile(pModal, path);
+        });
+        Run(ID_FILE_OPEN);
+        ProcessEvents();
+    }
+    void CloseAll()
+    {
+        while (Active()) {
+            Run(ID_FILE_CLOSE);
+            ProcessEvents();
+        }
+    }
+};
+
+TEST_F(DocumentTest, NewWindowNumbersTheWindowsOfTheDocumentAndUpdatesThemAll)
+{
+    Start();
+    CSplitFrame* pFirst = Active();
+    CZelmoraGuiDoc* pDoc = pFirst->GetDocument();
+    Run(ID_WINDOW_NEW);
+    ASSERT_EQ(Frame().GetFrames().size(), 2u);
+    CSplitFrame* pSecond = Active();
+    EXPECT_NE(pSecond, pFirst);
+    EXPECT_EQ(pSecond->GetDocument(), pDoc);
+    EXPECT_EQ(pFirst->windowTitle(), QStringLiteral("Zelmor1:1"));
+    EXPECT_EQ(pSecond->windowTitle(), QStringLiteral("Zelmor1:2"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
+    EXPECT_EQ(pSecond->GetActivePaneIndex(), 1);
+
+    // One change of the document reaches every pane of both windows.
+    const int before[4] = {Pane(pFirst, 0)->m_nUpdates, Pane(pFirst, 1)->m_nUpdates, Pane(pSecond, 0)->m_nUpdates,
+                           Pane(pSecond, 1)->m_nUpdates};
+    AddResults(pDoc, {"lamp (n)"});
+    EXPECT_EQ(Pane(pFirst, 0)->m_nUpdates, before[0] + 1);
+    EXPECT_EQ(Pane(pFirst, 1)->m_nUpdates, before[1] + 1);
+    EXPECT_EQ(Pane(pSecond, 0)->m_nUpdates, before[2] + 1);
+    EXPECT_EQ(Pane(pSecond, 1)->m_nUpdates, before[3] + 1);
+
+    pSecond->close();
+    ProcessEvents();
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(pFirst->windowTitle(), QStringLiteral("Zelmor1"));
+    EXPECT_EQ(pFirst->GetDocument()->m_resultList.GetCount(), 1u);  // the document stays with its last window
+
+    // Untitled numbers are never given twice.
+    Run(ID_FILE_NEW);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor2"));
+    CloseAll();
+    Run(ID_FILE_NEW);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor3"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor3"));
+}
+
+TEST_F(DocumentTest, SaveAsTitlesTheDocumentAndEntersTheFirstRecentFile)
+{
+    Start();
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    AddResults(pDoc, {"lamp (n) light", "lantern (n) a lamp"});
+    m_pModal->Expect([this](QWidget* pModal) {
+        EXPECT_EQ(pModal->windowTitle(), QString::fromUtf8("名前を付けて保存"));
+        EXPECT_EQ(qobject_cast<QFileDialog*>(pModal)->nameFilters(),
+                  QStringList{QString::fromUtf8("すべてのﾌｧｲﾙ (*.*)")});
+        ChooseFile(pModal, Path("result.txt"));
+    });
+    Run(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadText(Path("result.txt")), "lamp (n) light\r\n\r\nlantern (n) a lamp\r\n\r\n");
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("RESULT.TXT"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - RESULT.TXT"));
+
+    // Save now writes straight to that file, asking nothing.
+    AddResults(pDoc, {"lamplighter (n)"});
+    Run(ID_FILE_SAVE);
+    EXPECT_EQ(ReadText(Path("result.txt")),
+              "lamp (n) light\r\n\r\nlantern (n) a lamp\r\n\r\nlamplighter (n)\r\n\r\n");
+
+    CloseAll();
+    EXPECT_FALSE(Frame().IsDocumentMenuShown());
+    EXPECT_TRUE(Action(ID_FILE_MRU_FILE1)->isVisible());
+    EXPECT_TRUE(Enabled(ID_FILE_MRU_FILE1));
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE2)->isVisible());
+    EXPECT_EQ(Action(ID_FILE_MRU_FILE1)->text(), QStringLiteral("&1 ") + QString::fromStdString(Path("result.txt")));
+    Exit();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), Path("result.txt"));
+    EXPECT_EQ(GetProfileString("Recent File List", "File2", "-"), "-");
+}
+
+TEST_F(DocumentTest, SaveAfterTheFrameworksOpenAsksForANameAndNeverOverwritesUnasked)
+{
+    Start();
+    WriteFile("story.txt", "The lamplighter walked.\n");
+    CloseAll();
+    OpenThroughFramework(Path("story.txt"));
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the framework's open loads nothing
+    AddResults(pDoc, {"lamp (n)"});
+
+    // Ctrl+S: the Save As dialog comes, on the text's own name; replacing it
+    // is asked first, and No leaves it.
+    QString question;
+    m_pModal->Expect([&](QWidget* pModal) {
+        EXPECT_EQ(pModal->windowTitle(), QString::fromUtf8("名前を付けて保存"));
+        EXPECT_EQ(qobject_cast<QFileDialog*>(pModal)->selectedFiles().value(0), QString::fromStdString(Path("story.txt")));
+        ChooseFile(pModal, Path("story.txt"));
+    });
+    m_pModal->Expect([&](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        ASSERT_NE(pBox, nullptr);
+        question = pBox->text();
+        pBox->button(QMessageBox::No)->click();
+    });
+    m_pModal->Expect([](QWidget* pModal) { Dismiss(pModal); });  // back in the dialog: Cancel
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(ReadText(Path("story.txt")), "The lamplighter walked.\n");
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
+}
+
+TEST_F(DocumentTest, OpenInAWindowLoadsTheTextAndLeavesTitleAndRecentFiles)
+{
+    Start();
+    WriteFile("story.txt", "one\r\ntwo\r\nthree");
+    CloseAll();
+    OpenThroughFramework(Path("story.txt"));
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    m_pModal->Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("story.txt")); });
+    const int updates = Pane(Active(), 0)->m_nUpdates;
+    Run(ID_FILE_OPEN);  // the pane's Open now
+    EXPECT_EQ(Pane(Active(), 1)->m_commands, std::vector<int>{ID_FILE_OPEN});
+    EXPECT_EQ(pDoc->m_textList.GetCount(), 3u);
+    EXPECT_GT(Pane(Active(), 0)->m_nUpdates, updates);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
+    CloseAll();
+    EXPECT_TRUE(Action(ID_FILE_MRU_FILE1)->isVisible());
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE2)->isVisible());
+}
+
+TEST_F(DocumentTest, ARecentFileThatNoLongerOpensIsReportedAndDropped)
+{
+    Start();
+    WriteFile("gone.txt", "x\n");
+    CloseAll();
+    OpenThroughFramework(Path("gone.txt"));
+    CloseAll();
+    std::filesystem::remove(Path("gone.txt"));
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_MRU_FILE1);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text,
+              QString::fromStdString(Path("gone.txt")) +
+                  QString::fromUtf8("\nこのファイルは見つかりません。\nパスとファイル名が正しいことを確認してから設定してください。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Frame().GetFrames().size(), 0u);
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE1)->isVisible());
+}
+
+TEST_F(DocumentTest, SaveThatCannotCreateTheFileSaysWhyAndChangesNothing)
+{
+    Start();
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    AddResults(pDoc, {"lamp (n)"});
+    const std::string target = Path("no-such-folder") + "/out.txt";
+    m_pModal->Expect([&](QWidget* pModal) { ChooseFile(pModal, target); });
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_TRUE(m_pModal->Messages()[0].text.startsWith(QString::fromStdString(target) + QStringLiteral("\n")))
+        << m_pModal->Messages()[0].text.toStdString();
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor1"));
+    CloseAll();
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE1)->isVisible());
+}
+
+TEST_F(DocumentTest, AReadErrorInThePanesOpenFailsTheCommandAndTheProgramGoesOn)
+{
+    Start();
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    pDoc->m_textList.AddTail("an earlier text");
+    const int updates = Pane(Active(), 0)->m_nUpdates;
+    m_pModal->Expect([](QWidget* pModal) { ChooseFile(pModal, "/proc/self/mem"); });
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_OPEN);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("コマンドは失敗しました。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Critical);
+    EXPECT_GT(Pane(Active(), 0)->m_nUpdates, updates);  // both panes updated all the same
+    EXPECT_FALSE(pDoc->IsLoadingText());
+    EXPECT_TRUE(Enabled(ID_FILE_OPEN));
+}
+
+// A text of many lines, loaded with the event loop run after every line.
+class LongLoadTest : public DocumentTest {
+protected:
+    void StartLoad(std::function<void()> duringLoad)
+    {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += "line " + std::to_string(i) + "\n";
+        WriteFile("long.txt", text);
+        Start();
+        m_pDoc = Active()->GetDocument();
+        m_pDoc->SetPumpInterval(0);
+        m_probe.setInterval(1);
+        QObject::connect(&m_probe, &QTimer::timeout, [this, duringLoad] {
+            if (m_pDoc->IsLoadingText() && m_pDoc->m_textList.GetCount() > 100 && !m_bActed) {
+                m_bActed = true;
+                duringLoad();
+            }
+        });
+        m_probe.start();
+        m_pModal->Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("long.txt")); });
+        Run(ID_FILE_OPEN);
+        m_probe.stop();
+        m_nLinesAfterLoad = m_pDoc->m_textList.GetCount();
+    }
+    void WaitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            QTest::qWait(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    CZelmoraGuiDoc* m_pDoc = nullptr;
+    QTimer m_probe;
+    bool m_bActed = false;
+    std::size_t m_nLinesAfterLoad = 0;
+};
+
+TEST_F(LongLoadTest, ClosingTheWindowWaitsForTheLoadToReturn)
+{
+    QPointer<CSplitFrame> pFrame;
+    bool bStillOpenAfterClose = false;
+    StartLoad([&] {
+        pFrame = Active();
+        Run(ID_FILE_CLOSE);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bStillOpenAfterClose = !pFrame.isNull() && pFrame->IsClosePending();
+    });
+    ASSERT_TRUE(m_bActed);
+    EXPECT_TRUE(bStillOpenAfterClose);
+    EXPECT_EQ(m_nLinesAfterLoad, 20000u);  // the whole text, read into a live document
+    WaitFor([&] { return pFrame.isNull(); });
+    EXPECT_TRUE(pFrame.isNull());
+    EXPECT_EQ(Frame().GetFrames().size(), 0u);
+    EXPECT_FALSE(Frame().IsDocumentMenuShown());
+}
+
+TEST_F(LongLoadTest, QuittingWaitsForTheLoadToReturn)
+{
+    bool bStillShown = false;
+    StartLoad([&] {
+        Run(ID_APP_EXIT);
+        bStillShown = Frame().isVisible() && Frame().GetFrames().size() == 1;
+    });
+    ASSERT_TRUE(m_bActed);
+    EXPECT_TRUE(bStillShown);
+    EXPECT_EQ(m_nLinesAfterLoad, 20000u);
+    WaitFor([&] { return !Frame().isVisible(); });
+    EXPECT_FALSE(Frame().isVisible());
+    WaitFor([&] { return Frame().GetFrames().empty(); });
+    EXPECT_TRUE(Frame().GetFrames().empty());
+}
+
+TEST_F(DocumentTest, TileStacksTheWindowsAndArrangeLinesUpTheMinimisedOnes)
+{
+    Start();
+    Run(ID_FILE_NEW);
+    Run(ID_FILE_NEW);
+    Run(ID_WINDOW_TILE_HORZ);
+    const QSize area = Frame().GetMdiArea()->viewport()->size();
+    std::vector<QRect> rects;
+    for (CSplitFrame* pFrame : Frame().GetFrames())
+        rects.push_back(pFrame->geometry());
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0].top(), 0);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_EQ(rects[i].width(), area.width());
+        if (i > 0) {
+            EXPECT_EQ(rects[i].top(), rects[i - 1].bottom() + 1);
+        }
+    }
+    EXPECT_EQ(rects.back().bottom(), area.height() - 1);
+    // The active window is the top one.
+    EXPECT_EQ(Active()->geometry().top(), 0);
+
+    CSplitFrame* pFirst = Frame().GetFrames()[0];
+    pFirst->showMinimized();
+    pFirst->move(200, 100);
+    Run(ID_WINDOW_ARRANGE);
+    EXPECT_EQ(pFirst->geometry().left(), 0);
+    EXPECT_EQ(pFirst->geometry().bottom(), area.height() - 1);
+
+    // Cascade puts the active window last, on top.
+    CSplitFrame* pLast = Frame().GetFrames()[2];
+    Frame().GetMdiArea()->setActiveSubWindow(pLast);
+    Run(ID_WINDOW_CASCADE);
+    std::vector<QPoint> corners;
+    for (CSplitFrame* pFrame : Frame().GetFrames()) {
+        if (!pFrame->isMinimized())
+            corners.push_back(pFrame->geometry().topLeft());
+    }
+    ASSERT_EQ(corners.size(), 2u);
+    EXPECT_NE(corners[0], corners[1]);
+    EXPECT_EQ(pLast->geometry().topLeft().x(), std::max(corners[0].x(), corners[1].x()));
+    EXPECT_TRUE(pFirst->isMinimized());
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The main window in use: enabled states in each state, the accelerators,
+// the message pane, the toolbar and status bar toggles, the about box, help,
+// and errors that escape an event.
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "shell/shell_support.h"
+
+namespace {
+
+class MainFrameTest : public CShellTest {
+protected:
+    void Activate()
+    {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    }
+    // A lookup's effect on the document: result lines, then the views updated.
+    void FakeLookup(CZelmoraGuiDoc* pDoc)
+    {
+        pDoc->m_resultList.AddTail("apple (n) a fruit\r\n");
+        pDoc->UpdateAllViews();
+    }
+    void LoadText(CZelmoraGuiDoc* pDoc)
+    {
+        pDoc->m_textList.AddTail("an apple a day");
+        pDoc->UpdateAllViews();
+    }
+};
+
+struct SStateRow {
+    int nID;
+    bool bEnabled;
+};
+
+void ExpectStates(MainFrameTest* pTest, CMainFrame& frame, std::initializer_list<SStateRow> rows, const char* state)
+{
+    (void)pTest;
+    for (const SStateRow& row : rows)
+        EXPECT_EQ(frame.GetCommandAction(row.nID)->isEnabled(), row.bEnabled) << state << ": command " << row.nID;
+}
+
+TEST_F(MainFrameTest, EnabledStatesInEachState)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    ASSERT_NE(pFrame, nullptr);
+    CZelmoraGuiDoc* pDoc = pFrame->GetDocument();
+
+    ExpectStates(this, Frame(),
+                 {{ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_FILE_CLOSE, true}, {ID_FILE_SAVE, true},
+                  {ID_FILE_SAVE_AS, true}, {ID_FILE_PRINT, true}, {ID_FILE_PRINT_PREVIEW, true},
+                  {ID_FILE_PRINT_SETUP, true}, {ID_EDIT_UNDO, false}, {ID_EDIT_CUT, false}, {ID_EDIT_COPY, false},
+                  {ID_EDIT_PASTE, false}, {ID_FONT, true}, {ID_TEXT_COLOR, true}, {ID_BK_COLOR, true},
+                  {ID_SETTINGS, true}, {ID_TEXT_OUTPUT, false}, {ID_TRANSLATION_AID, false}, {ID_WINDOW_NEW, true},
+                  {ID_WINDOW_CASCADE, true}, {ID_WINDOW_TILE_HORZ, true}, {ID_WINDOW_ARRANGE, true},
+                  {ID_NEXT_PANE, true}, {ID_PREV_PANE, true}, {ID_HELP_INDEX, true}, {ID_APP_ABOUT, true}},
+                 "fresh window");
+
+    FakeLookup(pDoc);
+    ExpectStates(this, Frame(), {{ID_EDIT_COPY, true}, {ID_TEXT_OUTPUT, false}, {ID_TRANSLATION_AID, false}},
+                 "after a lookup, result pane");
+    pFrame->SetActivePane(0);
+    ExpectStates(this, Frame(), {{ID_EDIT_COPY, true}, {ID_TEXT_OUTPUT, false}}, "after a lookup, text pane");
+
+    LoadText(pDoc);
+    ExpectStates(this, Frame(), {{ID_TEXT_OUTPUT, true}, {ID_TRANSLATION_AID, false}}, "text loaded, text pane");
+    pFrame->SetActivePane(1);
+    ExpectStates(this, Frame(), {{ID_TEXT_OUTPUT, false}, {ID_TRANSLATION_AID, false}}, "text loaded, result pane");
+
+    // Text output in the text pane runs and changes nothing.
+    pFrame->SetActivePane(0);
+    Run(ID_TEXT_OUTPUT);
+    EXPECT_EQ(Pane(pFrame, 0)->m_commands, std::vector<int>{ID_TEXT_OUTPUT});
+    EXPECT_EQ(pDoc->m_textList.GetCount(), 1u);
+    EXPECT_EQ(pDoc->m_resultList.GetCount(), 1u);
+
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    ASSERT_EQ(Frame().GetFrames().size(), 0u);
+    EXPECT_FALSE(Frame().IsDocumentMenuShown());
+    ExpectStates(this, Frame(),
+                 {{ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_APP_ABOUT, true}, {ID_FILE_SAVE, false},
+                  {ID_FILE_PRINT, false}, {ID_EDIT_CUT, false}, {ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false},
+                  {ID_FILE_PRINT_SETUP, true}, {ID_APP_EXIT, true}, {ID_FILE_MRU_FILE1, false},
+                  {ID_WINDOW_NEW, false}, {ID_NEXT_PANE, false}},
+                 "no window");
+}
+
+TEST_F(MainFrameTest, PaneCommandsReachTheActivePane)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    Run(ID_SETTINGS);
+    pFrame->SetActivePane(0);
+    Run(ID_FONT);
+    Run(ID_BK_COLOR);
+    EXPECT_EQ(Pane(pFrame, 1)->m_commands, std::vector<int>{ID_SETTINGS});
+    EXPECT_EQ(Pane(pFrame, 0)->m_commands, (std::vector<int>{ID_FONT, ID_BK_COLOR}));
+}
+
+TEST_F(MainFrameTest, F6AndShiftF6MoveToTheOtherPane)
+{
+    Start();
+    Activate();
+    CSplitFrame* pFrame = Active();
+    ASSERT_EQ(pFrame->GetActivePaneIndex(), 1);
+    struct SKey {
+        Qt::KeyboardModifiers modifiers;
+        int nExpectedPane;
+    };
+    for (const SKey key : {SKey{Qt::NoModifier, 0}, SKey{Qt::NoModifier, 1}, SKey{Qt::ShiftModifier, 0},
+                           SKey{Qt::ShiftModifier, 1}}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, key.modifiers);
+        EXPECT_EQ(pFrame->GetActivePaneIndex(), key.nExpectedPane);
+        EXPECT_EQ(QApplication::focusWidget(), pFrame->GetPane(key.nExpectedPane));
+    }
+}
+
+TEST_F(MainFrameTest, ClickingAPaneMakesItTheActiveOne)
+{
+    Start();
+    Activate();
+    CSplitFrame* pFrame = Active();
+    QTest::mouseClick(static_cast<QAbstractScrollArea*>(pFrame->GetPane(0))->viewport(), Qt::LeftButton);
+    EXPECT_EQ(pFrame->GetActivePaneIndex(), 0);
+    LoadText(pFrame->GetDocument());
+    EXPECT_TRUE(Enabled(ID_TEXT_OUTPUT));
+}
+
+TEST_F(MainFrameTest, AShortcutFollowsTheStateAtOnceAndAGreyedOneDoesNotFire)
+{
+    Start();
+    Activate();
+    CSplitFrame* pFrame = Active();
+    CFakePane* pResult = Pane(pFrame, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(pResult->m_commands.empty());  // Copy is greyed: nothing ran
+    FakeLookup(pFrame->GetDocument());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(pResult->m_commands, std::vector<int>{ID_EDIT_COPY});
+    // Cut and Paste are never handled: their keys do nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(pResult->m_commands, std::vector<int>{ID_EDIT_COPY});
+}
+
+TEST_F(MainFrameTest, MessagePaneShowsTheHighlightedItemsPrompt)
+{
+    Start();
+    const QString idle = QString::fromUtf8("がんばろう!KOBE");
+    EXPECT_EQ(Frame().GetMessagePane()->text(), idle);
+    QMenu* pFile = Frame().GetShownMenus()[0];
+    QMenu* pExtras = Frame().GetShownMenus()[3];
+    pFile->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString());
+    pFile->setActiveAction(Action(ID_FILE_SAVE));
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("作業中のﾌｧｲﾙを上書きして保存"));
+    pFile->hide();
+    EXPECT_EQ(Frame().GetMessagePane()->text(), idle);
+
+    pExtras->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pExtras));
+    pExtras->setActiveAction(Action(ID_TRANSLATION_AID));
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("短文翻訳支援"));
+    pExtras->setActiveAction(Action(ID_TEXT_OUTPUT));
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString());  // no prompt: the pane stays empty
+    pExtras->hide();
+    EXPECT_EQ(Frame().GetMessagePane()->text(), idle);
+}
+
+TEST_F(MainFrameTest, ToolbarAndStatusBarToggleWithTheirCheckMarks)
+{
+    Start();
+    for (const int nID : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        QWidget* pBar = nID == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(Frame().GetToolBar()) : Frame().statusBar();
+        EXPECT_TRUE(pBar->isVisibleTo(&Frame()));
+        Run(nID);
+        EXPECT_FALSE(pBar->isVisibleTo(&Frame()));
+        EXPECT_FALSE(Action(nID)->isChecked());
+        Run(nID);
+        EXPECT_TRUE(pBar->isVisibleTo(&Frame()));
+        EXPECT_TRUE(Action(nID)->isChecked());
+    }
+}
+
+TEST_F(MainFrameTest, IndicatorsAreBlankWhereTheLockStateCannotBeRead)
+{
+    Start();
+    // The offscreen platform has no keyboard state: every indicator is off.
+    for (const EKeyIndicator indicator :
+         {EKeyIndicator::kana, EKeyIndicator::caps, EKeyIndicator::num, EKeyIndicator::scroll}) {
+        ASSERT_NE(Frame().GetIndicator(indicator), nullptr);
+        EXPECT_EQ(Frame().GetIndicator(indicator)->text(), QString());
+        EXPECT_TRUE(Frame().GetIndicator(indicator)->isVisible());
+    }
+}
+
+TEST_F(MainFrameTest, AboutBoxAndHelpIndex)
+{
+    Start();
+    QString caption;
+    m_pModal->Expect([&](QWidget* pModal) {
+        caption = pModal->windowTitle();
+        auto* pOk = pModal->findChild<QPushButton*>();
+        ASSERT_NE(pOk, nullptr);
+        EXPECT_EQ(pOk->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(pOk->isDefault());
+        EXPECT_NE(pModal->findChild<QLabel*>(), nullptr);
+        pOk->click();
+    });
+    Run(ID_APP_ABOUT);
+    EXPECT_EQ(caption, QString::fromUtf8("ZELMORA のバージョン情報"));
+
+    m_pModal->ExpectMessage();
+    Run(ID_HELP_INDEX);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("ヘルプの起動に失敗しました。"));
+    EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+}
+
+TEST_F(MainFrameTest, ErrorInACommandAndInAnotherEventAreReportedAndTheProgramGoesOn)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    CFakePane::s_nThrowOn = ID_SETTINGS;
+    m_pModal->ExpectMessage();
+    Run(ID_SETTINGS);
+    // An error escaping the handling of an event that is not a command.
+    m_pModal->ExpectMessage();
+    bool bThrown = false;
+    QTimer::singleShot(0, pFrame, [&] {
+        bThrown = true;
+        throw CFileException(CFileException::readError, "/nowhere/dict.txt", 5);
+    });
+    for (int i = 0; i < 100 && !m_pModal->AllHandled(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(bThrown);
+    ASSERT_EQ(m_pModal->Messages().size(), 2u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("コマンドは失敗しました。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(m_pModal->Messages()[1].text, QString::fromUtf8("アプリケーション内部エラー。"));
+    EXPECT_EQ(m_pModal->Messages()[1].icon, QMessageBox::Critical);
+    // Still running: commands work.
+    CFakePane::s_nThrowOn = 0;
+    Run(ID_FONT);
+    EXPECT_EQ(Pane(pFrame, 1)->m_commands, std::vector<int>{ID_FONT});
+    Run(ID_FILE_NEW);
+    EXPECT_EQ(Frame().GetFrames().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own panes in place of the test's.
+class RealPaneTest : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        App().SetPaneFactory(CSplitFrame::DefaultPanes());
+    }
+};
+
+TEST_F(RealPaneTest, ThePanesAnswerTheirCommandsThroughTheRoute)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    ASSERT_NE(pFrame, nullptr);
+    struct SRow {
+        int nID;
+        bool bEnabled;
+    };
+    const auto expect = [this](std::initializer_list<SRow> rows, const char* state) {
+        for (const SRow& row : rows)
+            EXPECT_EQ(Enabled(row.nID), row.bEnabled) << state << ": " << row.nID;
+    };
+    expect({{ID_FILE_OPEN, true}, {ID_EDIT_COPY, false}, {ID_FONT, true}, {ID_SETTINGS, true}, {ID_FILE_PRINT, true},
+            {ID_TEXT_OUTPUT, false}, {ID_TRANSLATION_AID, false}},
+           "fresh window");
+    pFrame->GetDocument()->m_resultList.AddTail("lamp (n)\r\n");
+    pFrame->GetDocument()->m_textList.AddTail("a lamp");
+    pFrame->GetDocument()->UpdateAllViews();
+    expect({{ID_EDIT_COPY, true}, {ID_TEXT_OUTPUT, false}}, "result pane");
+    pFrame->SetActivePane(0);
+    expect({{ID_EDIT_COPY, true}, {ID_TEXT_OUTPUT, true}, {ID_TRANSLATION_AID, false}}, "text pane");
+}
+
+}  // namespace

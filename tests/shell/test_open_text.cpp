@@ -1,0 +1,197 @@
+// The panes' Open: its dialog, and what the document does with the choice.
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "doc/file_dialogs.h"
+#include "doc/gui_message.h"
+#include "shell/shell_support.h"
+
+namespace {
+
+class OpenTextTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_oldDir);
+        EXPECT_TRUE(m_modal.Unexpected().empty());
+        CTempDirTest::TearDown();
+    }
+
+    std::filesystem::path m_oldDir;
+    CModalDriver m_modal;
+};
+
+struct CCountingView : IDocView {
+    void OnUpdate() override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+// The names the dialog lists in its folder under the chosen filter.
+std::set<QString> ListedNames(QFileDialog& dialog)
+{
+    auto* pModel = dialog.findChild<QFileSystemModel*>();
+    auto* pList = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    std::set<QString> names;
+    if (!pModel || !pList)
+        return names;
+    QAbstractItemModel* pShown = pList->model();
+    const QModelIndex root = pList->rootIndex();
+    for (int i = 0; i < 100 && pShown->rowCount(root) == 0; ++i)
+        QTest::qWait(10);
+    QTest::qWait(20);
+    for (int row = 0; row < pShown->rowCount(root); ++row)
+        names.insert(pShown->index(row, 0, root).data().toString());
+    return names;
+}
+
+TEST_F(OpenTextTest, DialogHasTheFourFiltersTheFirstSelectedInTheCurrentFolder)
+{
+    const auto dialog = MakeTextOpenDialog();
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("開く"));
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)"), QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.DOC)"),
+                           QString::fromUtf8("HTML文書(*.HTM)"), QString::fromUtf8("すべてのﾌｧｲﾙ(*.*)")}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)"));
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(std::filesystem::current_path().string()));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+}
+
+TEST_F(OpenTextTest, FiltersIgnoreLetterCaseAndAllFilesListsNamesWithoutADot)
+{
+    for (const char* name : {"story.txt", "NOTES.TXT", "Letter.Doc", "README", "page.htm"})
+        WriteFile(name, "x\n");
+    const auto dialog = MakeTextOpenDialog();
+    dialog->show();
+    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"story.txt", "NOTES.TXT"}));
+    auto* pCombo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(pCombo, nullptr);
+    // As the user picks them in the list.
+    pCombo->setCurrentIndex(1);
+    emit pCombo->activated(1);
+    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"Letter.Doc"}));
+    pCombo->setCurrentIndex(3);
+    emit pCombo->activated(3);
+    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"story.txt", "NOTES.TXT", "Letter.Doc", "README", "page.htm"}));
+    dialog->hide();
+}
+
+TEST_F(OpenTextTest, CancelChangesNothingAndIsSuccess)
+{
+    CZelmoraGuiDoc doc;
+    doc.m_textList.AddTail("kept");
+    doc.m_resultList.AddTail("kept too\r\n");
+    m_modal.Expect([](QWidget* pModal) { Dismiss(pModal); });
+    EXPECT_TRUE(doc.OpenTextFile());
+    EXPECT_EQ(doc.m_textList.GetCount(), 1u);
+    EXPECT_EQ(doc.m_resultList.GetCount(), 1u);
+}
+
+TEST_F(OpenTextTest, AFileThatCannotBeOpenedChangesNothingAndShowsNothing)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+    CZelmoraGuiDoc doc;
+    doc.m_textList.AddTail("kept");
+    m_modal.Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("pipe.txt")); });
+    EXPECT_FALSE(doc.OpenTextFile());
+    EXPECT_EQ(doc.m_textList.GetCount(), 1u);
+    EXPECT_FALSE(doc.IsLoadingText());
+}
+
+TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
+{
+    WriteFile("story.txt", "one\r\ntwo\r\nthree\r\n");
+    CZelmoraGuiDoc doc;
+    CCountingView view;
+    doc.AddView(&view);
+    doc.m_textList.AddTail("an earlier text");
+    doc.m_resultList.AddTail("lamp (n)\r\n");
+    m_modal.Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("story.txt")); });
+    EXPECT_TRUE(doc.OpenTextFile());
+    std::vector<std::string> lines;
+    for (std::string_view line : doc.m_textList)
+        lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(doc.m_resultList.GetCount(), 1u);
+    EXPECT_EQ(doc.GetTitle(), "");  // the title and path stay as they were
+    EXPECT_EQ(doc.GetPathName(), "");
+    doc.RemoveView(&view);
+}
+
+TEST_F(OpenTextTest, AReadErrorUpdatesTheViewsAndLeavesTheError)
+{
+    CZelmoraGuiDoc doc;
+    CCountingView view;
+    doc.AddView(&view);
+    m_modal.Expect([](QWidget* pModal) { ChooseFile(pModal, "/proc/self/mem"); });
+    EXPECT_THROW(doc.OpenTextFile(), CFileException);
+    EXPECT_EQ(view.m_nUpdates, 1);
+    EXPECT_FALSE(doc.IsLoadingText());
+    doc.RemoveView(&view);
+}
+
+TEST(DocumentTitleTest, TheFileNameWithAsciiLettersInUpperCase)
+{
+    struct SRow {
+        const char* path;
+        const char* title;
+    };
+    const SRow rows[] = {
+        {"/home/user/result.txt", "RESULT.TXT"},
+        {"/home/user/Mixed-Case_1.log", "MIXED-CASE_1.LOG"},
+        {"relative", "RELATIVE"},
+        {"/texts/ä-über.txt", "ä-üBER.TXT"},  // only ASCII letters change
+    };
+    for (const SRow& row : rows)
+        EXPECT_EQ(CZelmoraGuiDoc::TitleFromPath(row.path), row.title) << row.path;
+}
+
+TEST(FileErrorMessageTest, TheMessageFollowsTheCause)
+{
+    using C = CFileException;
+    struct SRow {
+        C::Cause cause;
+        int osError;
+        EFileOperation operation;
+        const char* expected;
+    };
+    const SRow rows[] = {
+        {C::fileNotFound, ENOENT, EFileOperation::save,
+         "/d/out.txt\nこのファイルは見つかりません。\nパスとファイル名が正しいことを確認してから設定してください。"},
+        {C::badPath, ENOTDIR, EFileOperation::open,
+         "/d/out.txt\nこのファイルは見つかりません。\nパスとファイル名が正しいことを確認してから設定してください。"},
+        {C::accessDenied, EACCES, EFileOperation::save,
+         "他のマシンがオープンしたか又は書き込み禁止のため、/d/out.txt へ書き込むことができません。"},
+        {C::accessDenied, EACCES, EFileOperation::open, "他のマシンがオープンしたため、/d/out.txt から読み込むことができません。"},
+        {C::generic, EROFS, EFileOperation::save,
+         "他のマシンがオープンしたか又は書き込み禁止のため、/d/out.txt へ書き込むことができません。"},
+        {C::diskFull, ENOSPC, EFileOperation::save, "デスティネーション ディスクはいっぱいです。"},
+        {C::writeError, EIO, EFileOperation::save, "/d/out.txt へ書き込み中に予期しないエラーが発生しました。"},
+        {C::readError, EIO, EFileOperation::open, "/d/out.txt から読み込み中に予期しないエラーが発生しました。"},
+        {C::badFormat, 0, EFileOperation::open, "予期しないファイル フォーマットです。"},
+        {C::generic, EINVAL, EFileOperation::save, "無効なファイル名です。"},
+        {C::generic, EISDIR, EFileOperation::open, "ドキュメントのオープンに失敗しました。"},
+        {C::seekError, ESPIPE, EFileOperation::save, "ドキュメントの保存に失敗しました。"},
+    };
+    for (const SRow& row : rows) {
+        const CFileException error(row.cause, "/d/out.txt", row.osError);
+        EXPECT_EQ(FileErrorMessage(error, row.operation, "/d/out.txt"), QString::fromUtf8(row.expected))
+            << row.cause << " " << row.osError;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The command route on its own: who runs a command, who decides its state,
+// and what becomes of a file error that escapes it.
+#include <QCoreApplication>
+#include <QFileDialog>
+
+#include "app/command_router.h"
+#include "shell/shell_support.h"
+
+namespace {
+
+// A target with a table of commands: handled with or without an enable rule.
+class CTableTarget : public CCmdTarget {
+public:
+    struct SRule {
+        int nID;
+        std::optional<bool> enabled;  // nullopt: handled, no enable rule
+    };
+    CTableTarget(std::string name, std::vector<SRule> rules, std::vector<std::string>* pLog)
+        : m_name(std::move(name)), m_rules(std::move(rules)), m_pLog(pLog) {}
+
+    bool OnCommand(int nID) override
+    {
+        if (!Find(nID))
+            return false;
+        if (nID == m_nThrowOn)
+            throw CFileException(CFileException::writeError, "/nowhere/out.txt", 28);
+        m_pLog->push_back(m_name + ":" + std::to_string(nID));
+        return true;
+    }
+    std::optional<bool> OnUpdateCommand(int nID) const override
+    {
+        const SRule* pRule = Find(nID);
+        if (!pRule)
+            return std::nullopt;
+        return pRule->enabled.value_or(true);
+    }
+
+    int m_nThrowOn = 0;
+
+private:
+    const SRule* Find(int nID) const
+    {
+        for (const SRule& rule : m_rules) {
+            if (rule.nID == nID)
+                return &rule;
+        }
+        return nullptr;
+    }
+    std::string m_name;
+    std::vector<SRule> m_rules;
+    std::vector<std::string>* m_pLog;
+};
+
+class RouterTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_router.SetRouteProvider([this] {
+            SCommandRoute route;
+            route.targets = {&m_pane, &m_doc, &m_app};
+            route.pActiveDoc = &m_doc;
+            return route;
+        });
+        m_router.SetAfterCommand([this] { ++m_nAfter; });
+    }
+
+    std::vector<std::string> m_log;
+    CTableTarget m_pane{"pane", {{1, std::nullopt}, {2, false}, {3, true}}, &m_log};
+    CZelmoraGuiDoc m_doc;
+    CTableTarget m_app{"app", {{1, std::nullopt}, {4, std::nullopt}, {2, true}, {ID_FILE_OPEN, std::nullopt}}, &m_log};
+    CCommandRouter m_router;
+    int m_nAfter = 0;
+};
+
+TEST_F(RouterTest, EnablingIsAskedAlongTheRoute)
+{
+    struct SRow {
+        int nID;
+        bool bEnabled;
+        const char* why;
+    };
+    const SRow rows[] = {
+        {1, true, "the first handler has no enable rule"},
+        {2, false, "the first handler's rule greys it, whatever comes later"},
+        {3, true, "the pane's rule enables it"},
+        {4, true, "only the application handles it"},
+        {ID_FILE_SAVE, true, "the document handles Save"},
+        {99, false, "nobody handles it"},
+    };
+    for (const SRow& row : rows)
+        EXPECT_EQ(m_router.IsEnabled(row.nID), row.bEnabled) << row.why;
+}
+
+TEST_F(RouterTest, TheFirstHandlerRunsAnEnabledCommandOnly)
+{
+    EXPECT_TRUE(m_router.Execute(1));
+    EXPECT_TRUE(m_router.Execute(4));
+    EXPECT_FALSE(m_router.Execute(2));  // greyed: a stale shortcut must not run it
+    EXPECT_FALSE(m_router.Execute(99));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"pane:1", "app:4"}));
+    EXPECT_EQ(m_nAfter, 4);  // the states are refreshed after every command
+}
+
+TEST_F(RouterTest, FileErrorEscapingACommandIsReportedAndTheProgramGoesOn)
+{
+    CModalDriver modal;
+    modal.ExpectMessage();
+    m_pane.m_nThrowOn = 3;
+    EXPECT_TRUE(m_router.Execute(3));
+    ASSERT_EQ(modal.Messages().size(), 1u);
+    EXPECT_EQ(modal.Messages()[0].text, QString::fromUtf8("コマンドは失敗しました。"));
+    EXPECT_EQ(modal.Messages()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(modal.Messages()[0].title, QStringLiteral("Zelmora"));
+    EXPECT_EQ(m_nAfter, 1);
+    // The next command runs as usual.
+    EXPECT_TRUE(m_router.Execute(1));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"pane:1"}));
+}
+
+TEST_F(RouterTest, ADocumentLoadingATextGreysOpenForItsPanes)
+{
+    EXPECT_TRUE(m_router.IsEnabled(ID_FILE_OPEN));
+    // A text load of this document runs in the pump: Open waits for it.
+    bool bSawLoad = false;
+    bool bEnabledDuringLoad = false;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (m_doc.IsLoadingText()) {
+            bSawLoad = true;
+            bEnabledDuringLoad = bEnabledDuringLoad || m_router.IsEnabled(ID_FILE_OPEN);
+        }
+    });
+    probe.start();
+    const std::string path = Path("long.txt");
+    WriteFile("long.txt", std::string(20000, 'a') + "\n");
+    m_doc.SetPumpInterval(0);
+    CModalDriver modal;
+    modal.Expect([&](QWidget* pModal) {
+        ChooseFile(pModal, path);
+    });
+    EXPECT_TRUE(m_doc.OpenTextFile());
+    EXPECT_TRUE(bSawLoad);
+    EXPECT_FALSE(bEnabledDuringLoad);
+    EXPECT_TRUE(m_router.IsEnabled(ID_FILE_OPEN));
+    EXPECT_EQ(m_doc.m_textList.GetCount(), 10u);
+}
+
+}  // namespace

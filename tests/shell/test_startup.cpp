@@ -1,0 +1,152 @@
+// Start-up and shutdown of the program.
+#include <QFileDialog>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSplitter>
+#include <QWindow>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "shell/shell_support.h"
+#include "views/preview_pages.h"
+
+namespace {
+
+class StartupTest : public CShellTest, public ::testing::WithParamInterface<bool> {};
+
+// The settings dialog comes up over the painted main window, before any
+// document window; OK and Cancel go on alike to one window "Zelmor1".
+TEST_P(StartupTest, EmptyProfileAsksForTheSettingsOverTheMainWindow)
+{
+    const bool bOk = GetParam();
+    bool bMainShown = false;
+    std::size_t nFramesMeanwhile = 99;
+    m_pModal->Expect([&](QWidget* pModal) {
+        CMainFrame* pFrame = App().GetMainFrame();
+        bMainShown = pFrame && pFrame->isVisible() && pFrame->windowHandle() && pFrame->windowHandle()->isExposed();
+        nFramesMeanwhile = pFrame ? pFrame->GetFrames().size() : 99;
+        auto* pDialog = qobject_cast<QDialog*>(pModal);
+        ASSERT_NE(pDialog, nullptr);
+        if (bOk)
+            pDialog->accept();
+        else
+            pDialog->reject();
+    });
+    ASSERT_TRUE(App().InitInstance());
+    m_bStarted = true;
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_TRUE(bMainShown);
+    EXPECT_EQ(nFramesMeanwhile, 0u);
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(Frame().GetFrames()[0]->windowTitle(), QStringLiteral("Zelmor1"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
+    EXPECT_TRUE(Frame().IsDocumentMenuShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, StartupTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ok" : "Cancel"; });
+
+class StartupWithDirTest : public CShellTest {};
+
+TEST_F(StartupWithDirTest, IndexDirectorySetOpensTheFirstWindowDirectly)
+{
+    Start();  // an unexpected dialog would fail the test
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    CSplitFrame* pFrame = Active();
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Zelmor1"));
+    // The result pane is the active one; the text pane starts 350 pixels wide.
+    EXPECT_EQ(pFrame->GetActivePaneIndex(), 1);
+    EXPECT_EQ(pFrame->GetSplitter()->sizes().value(0), 350);
+    EXPECT_EQ(pFrame->GetDocument()->m_textList.GetCount(), 0u);
+}
+
+// Runs the program itself on a profile; returns the process, started.
+std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(configHome));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeDir));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setProgram(QStringLiteral(ZELMORA_EXE));
+    process->start();
+    process->waitForStarted(10000);
+    return process;
+}
+
+TEST_F(StartupWithDirTest, SecondInstanceOnTheSameProfileEndsSilently)
+{
+    Start();
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    auto second = StartProgram((m_dir / "config").string(), Path("runtime"));
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardOutput(), QByteArray());
+    // The running instance is untouched.
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+}
+
+TEST_F(StartupWithDirTest, InstanceOnAnotherProfileStarts)
+{
+    Start();
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    const std::string otherConfig = Path("other");
+    std::filesystem::create_directories(otherConfig + "/zelmora");
+    WriteFile("other/zelmora/ZELMORA.INI", "[Index]\nDir=" + Prefix() + "\n");
+    auto other = StartProgram(otherConfig, Path("runtime"));
+    // It runs: it holds its own profile's lock and stays up.
+    const std::string lock = otherConfig + "/zelmora/zelmora.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(lock); ++i)
+        other->waitForFinished(50);
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_EQ(other->state(), QProcess::Running);
+    other->terminate();
+    if (!other->waitForFinished(10000))
+        other->kill();
+    other->waitForFinished(10000);
+}
+
+TEST_F(StartupWithDirTest, ExitWritesTheRecentFilesInOrderAndNoPreviewPagesOfZero)
+{
+    Start();
+    WriteFile("earlier.txt", "one\n");
+    WriteFile("later.txt", "two\n");
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    for (const char* name : {"earlier.txt", "later.txt"}) {
+        m_pModal->Expect([path = Path(name)](QWidget* pModal) {
+            ChooseFile(pModal, path);
+        });
+        Run(ID_FILE_OPEN);
+        ProcessEvents();
+        Run(ID_FILE_CLOSE);
+        ProcessEvents();
+    }
+    Exit();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("later.txt"));
+    EXPECT_EQ(GetProfileString("Recent File List", "File2", "-"), Path("earlier.txt"));
+    EXPECT_EQ(GetProfileString("Recent File List", "File3", "-"), "-");
+    EXPECT_EQ(GetProfileString("Recent File List", "File4", "-"), "-");
+    EXPECT_EQ(GetProfileString("Settings", "PreviewPages", "-"), "-");
+
+    // The next start shows them in menu bar 2; a preview count set meanwhile is written.
+    Start();
+    SetPreviewPages(3);
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    EXPECT_TRUE(Action(ID_FILE_MRU_FILE1)->isVisible());
+    EXPECT_TRUE(Enabled(ID_FILE_MRU_FILE2));
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE3)->isVisible());
+    EXPECT_EQ(Action(ID_FILE_MRU_FILE1)->text(), QStringLiteral("&1 ") + QString::fromStdString(Path("later.txt")));
+    Exit();
+    EXPECT_EQ(GetProfileInt("Settings", "PreviewPages", -1), 3);
+}
+
+}  // namespace

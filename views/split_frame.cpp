@@ -1,0 +1,172 @@
+#include "views/split_frame.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QSplitter>
+
+#include "app/resource.h"
+#include "doc/zelmora_gui_doc.h"
+#include "views/zel_disp_view.h"
+#include "views/zelmora_view.h"
+
+// The icons live in the library's resources.
+static void InitResources() { Q_INIT_RESOURCE(zelmora); }
+
+namespace {
+// How often a deferred close looks whether the document is free again.
+constexpr int kClosePollMs = 50;
+}
+
+CSplitFrame::SPaneFactory CSplitFrame::DefaultPanes()
+{
+    SPaneFactory panes;
+    panes.createText = [](CZelmoraGuiDoc* pDoc, QWidget* pParent) -> QWidget* {
+        return new CZelmoraView(pDoc, pParent);
+    };
+    panes.createResult = [](CZelmoraGuiDoc* pDoc, QWidget* pParent) -> QWidget* {
+        return new CZelDispView(pDoc, pParent);
+    };
+    panes.initialUpdate = [](QWidget* pPane) {
+        if (auto* pText = qobject_cast<CZelmoraView*>(pPane))
+            pText->OnInitialUpdate();
+        else if (auto* pResult = qobject_cast<CZelDispView*>(pPane))
+            pResult->OnInitialUpdate();
+    };
+    return panes;
+}
+
+CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidget* pParent)
+    : QMdiSubWindow(pParent), m_pDoc(pDoc), m_wndSplitter(new QSplitter(Qt::Horizontal))
+{
+    InitResources();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    m_wndSplitter->setChildrenCollapsible(false);
+    m_panes[0] = panes.createText(pDoc, m_wndSplitter);
+    m_panes[1] = panes.createResult(pDoc, m_wndSplitter);
+    m_wndSplitter->addWidget(m_panes[0]);
+    m_wndSplitter->addWidget(m_panes[1]);
+    // The left column keeps its width; the right one takes what is left.
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 1);
+    m_wndSplitter->setSizes({kTextPaneWidth, 0});
+    setWidget(m_wndSplitter);
+    for (int nColumn = 0; nColumn < 2; ++nColumn)
+        WatchPane(nColumn);
+    if (panes.initialUpdate) {
+        panes.initialUpdate(m_panes[0]);
+        panes.initialUpdate(m_panes[1]);
+    }
+    setFocusProxy(m_panes[1]);
+    m_closeTimer.setInterval(kClosePollMs);
+    connect(&m_closeTimer, &QTimer::timeout, this, &CSplitFrame::CloseWhenIdle);
+    UpdateFrameTitle();
+}
+
+CSplitFrame::~CSplitFrame()
+{
+    // The panes detach from the document before anyone may delete it.
+    m_bDestroying = true;
+    setFocusProxy(nullptr);
+    m_panes[0] = m_panes[1] = nullptr;
+    delete m_wndSplitter;
+    if (m_onDestroyed)
+        m_onDestroyed(this);
+}
+
+void CSplitFrame::WatchPane(int nColumn)
+{
+    QWidget* pPane = m_panes[nColumn];
+    if (pPane->focusPolicy() == Qt::NoFocus)
+        pPane->setFocusPolicy(Qt::StrongFocus);
+    pPane->installEventFilter(this);
+    for (QWidget* pChild : pPane->findChildren<QWidget*>())
+        pChild->installEventFilter(this);
+}
+
+bool CSplitFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::FocusIn || pEvent->type() == QEvent::MouseButtonPress) {
+        for (int nColumn = 0; nColumn < 2; ++nColumn) {
+            QWidget* pPane = m_panes[nColumn];
+            if (pPane && (pWatched == pPane || pPane->isAncestorOf(qobject_cast<QWidget*>(pWatched)))) {
+                if (pEvent->type() == QEvent::MouseButtonPress)
+                    SetActivePane(nColumn);
+                else if (m_nActivePane != nColumn) {
+                    m_nActivePane = nColumn;
+                    setFocusProxy(pPane);
+                    emit activePaneChanged();
+                }
+            }
+        }
+    }
+    return QMdiSubWindow::eventFilter(pWatched, pEvent);
+}
+
+CCmdTarget* CSplitFrame::GetActivePane() const
+{
+    return dynamic_cast<CCmdTarget*>(m_panes[m_nActivePane]);
+}
+
+void CSplitFrame::SetActivePane(int nColumn)
+{
+    const bool bChanged = m_nActivePane != nColumn;
+    m_nActivePane = nColumn;
+    setFocusProxy(m_panes[nColumn]);
+    m_panes[nColumn]->setFocus(Qt::OtherFocusReason);
+    if (bChanged)
+        emit activePaneChanged();
+}
+
+void CSplitFrame::SetWindowNumber(int nWindow)
+{
+    m_nWindow = nWindow;
+    UpdateFrameTitle();
+}
+
+void CSplitFrame::UpdateFrameTitle()
+{
+    QString title = QString::fromStdString(m_pDoc->GetTitle());
+    if (m_nWindow > 0)
+        title += QLatin1Char(':') + QString::number(m_nWindow);
+    setWindowTitle(title);
+}
+
+bool CSplitFrame::OnCommand(int nID)
+{
+    if (nID != ID_NEXT_PANE && nID != ID_PREV_PANE)
+        return false;
+    // Two panes: the next one and the previous one are the same.
+    SetActivePane(1 - m_nActivePane);
+    return true;
+}
+
+std::optional<bool> CSplitFrame::OnUpdateCommand(int nID) const
+{
+    if (nID == ID_NEXT_PANE || nID == ID_PREV_PANE)
+        return true;
+    return std::nullopt;
+}
+
+void CSplitFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // A lookup or a text load of the document is still on the stack below
+    // us: the window and the document must outlive it.
+    if (m_pDoc->IsInUse()) {
+        pEvent->ignore();
+        m_bClosePending = true;
+        m_closeTimer.start();
+        return;
+    }
+    m_bClosePending = false;
+    m_closeTimer.stop();
+    QMdiSubWindow::closeEvent(pEvent);
+}
+
+void CSplitFrame::CloseWhenIdle()
+{
+    if (!m_pDoc->IsInUse()) {
+        m_closeTimer.stop();
+        close();
+    }
+}

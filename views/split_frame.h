@@ -1,0 +1,78 @@
+#pragma once
+// The frame of a document window: a splitter with the text pane on the left
+// (350 pixels wide at first) and the result pane on the right, which is the
+// active pane when the window opens. The active pane is the first target of
+// the command route.
+
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+#include "app/cmd_target.h"
+
+class CZelmoraGuiDoc;
+class QSplitter;
+
+class CSplitFrame : public QMdiSubWindow, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    // How the two panes are made; the panes attach to the document themselves.
+    struct SPaneFactory {
+        std::function<QWidget*(CZelmoraGuiDoc* pDoc, QWidget* pParent)> createText;
+        std::function<QWidget*(CZelmoraGuiDoc* pDoc, QWidget* pParent)> createResult;
+        std::function<void(QWidget* pPane)> initialUpdate;
+    };
+    static SPaneFactory DefaultPanes();  // CZelmoraView and CZelDispView
+
+    static constexpr int kTextPaneWidth = 350;
+    static constexpr int kTextPaneHeight = 200;
+
+    explicit CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes = DefaultPanes(),
+                         QWidget* pParent = nullptr);
+    ~CSplitFrame() override;
+
+    CZelmoraGuiDoc* GetDocument() const { return m_pDoc; }
+    QSplitter* GetSplitter() const { return m_wndSplitter; }
+    QWidget* GetPane(int nColumn) const { return m_panes[nColumn]; }
+    int GetActivePaneIndex() const { return m_nActivePane; }
+    // The active pane as a command target; null when it is not one.
+    CCmdTarget* GetActivePane() const;
+    void SetActivePane(int nColumn);
+
+    // Window number among the document's windows; 0 when it is the only one.
+    void SetWindowNumber(int nWindow);
+    void UpdateFrameTitle();
+
+    // Called from the destructor, after the panes are gone.
+    void SetOnDestroyed(std::function<void(CSplitFrame*)> onDestroyed) { m_onDestroyed = std::move(onDestroyed); }
+    bool IsClosePending() const { return m_bClosePending; }
+    // True from the start of the destructor: no longer a target of commands.
+    bool IsBeingDestroyed() const { return m_bDestroying; }
+
+    bool OnCommand(int nID) override;
+    std::optional<bool> OnUpdateCommand(int nID) const override;
+
+signals:
+    void activePaneChanged();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void WatchPane(int nColumn);
+    void CloseWhenIdle();
+
+    CZelmoraGuiDoc* m_pDoc;
+    QSplitter* m_wndSplitter;
+    QWidget* m_panes[2] = {};
+    int m_nActivePane = 1;
+    int m_nWindow = 0;
+    bool m_bClosePending = false;
+    bool m_bDestroying = false;
+    QTimer m_closeTimer;
+    std::function<void(CSplitFrame*)> m_onDestroyed;
+};
