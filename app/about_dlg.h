@@ -1,9 +1,9 @@
 #pragma once
 // The about box: the program's icon, name and version, and OK.
 
-#include <QDialog>
+#include "dialogs/dialog_base.h"
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CDialogBase {
     Q_OBJECT
 
 public:

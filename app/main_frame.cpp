@@ -213,7 +213,10 @@ void CMainFrame::WatchMenu(QMenu* pMenu, bool bTopLevel)
 {
     // The message pane shows the prompt of the highlighted item; a submenu,
     // a separator or an item without a prompt leaves it empty.
-    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
+    connect(pMenu, &QMenu::hovered, this, [this, pMenu](QAction* pAction) {
+        // A menu also relays the hovering of its actions on the toolbar.
+        if (!pMenu->isVisible())
+            return;
         const QVariant own = pAction->property(kPromptProperty);
         SetMessageText(own.isValid() ? own.toString() : QString::fromUtf8(CommandPrompt(CommandOf(pAction))));
     });

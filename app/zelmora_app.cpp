@@ -22,6 +22,7 @@
 #include "app/profile.h"
 #include "app/resource.h"
 #include "app/settings_seam.h"
+#include "dialogs/dialog_base.h"
 #include "doc/file_dialogs.h"
 #include "dialogs/user_feedback.h"
 #include "doc/gui_message.h"
@@ -65,6 +66,8 @@ CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("zelmora"));
     setStyle(new CZelmoraStyle);
+    // The toolbar's pictures are for the toolbar; menus show text only.
+    setAttribute(Qt::AA_DontShowIconsInMenus);
     // Qt's own dialogs (file, print, colour) in Japanese like the rest.
     m_pQtTranslator = std::make_unique<QTranslator>();
     if (m_pQtTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -92,12 +95,7 @@ bool CZelmoraApp::InitInstance()
     }
 
     // 2. Dialogs and message boxes: light grey with black text.
-    QPalette dialogPalette = palette();
-    dialogPalette.setColor(QPalette::Window, QColor(192, 192, 192));
-    dialogPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    dialogPalette.setColor(QPalette::Button, QColor(192, 192, 192));
-    dialogPalette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
-    setPalette(dialogPalette, "QDialog");
+    setPalette(DialogPalette(), "QDialog");
 
     // 3. The recent files and the preview's page count.
     m_recentFiles.ReadList();
@@ -284,7 +282,7 @@ void CZelmoraApp::OnFilePrintSetup()
 void CZelmoraApp::OnAppAbout()
 {
     CAboutDlg dialog;
-    dialog.exec();
+    dialog.DoModal();
 }
 
 void CZelmoraApp::OnHelpIndex()

@@ -292,3 +292,17 @@ TEST_F(RealPaneTest, ThePanesAnswerTheirCommandsThroughTheRoute)
 }
 
 }  // namespace
+
+namespace {
+
+class ToolbarPromptTest : public CShellTest {};
+
+TEST_F(ToolbarPromptTest, HoveringAToolbarButtonLeavesTheIdlePrompt)
+{
+    Start();
+    Action(ID_APP_ABOUT)->hover();
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("がんばろう!KOBE"));
+    EXPECT_FALSE(Action(ID_FILE_SAVE)->isIconVisibleInMenu());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the program.
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSplitter>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 
+#include "dialogs/settings_dlg.h"
 #include "shell/shell_support.h"
 #include "views/preview_pages.h"
 
@@ -27,13 +29,18 @@ TEST_P(StartupTest, EmptyProfileAsksForTheSettingsOverTheMainWindow)
         CMainFrame* pFrame = App().GetMainFrame();
         bMainShown = pFrame && pFrame->isVisible() && pFrame->windowHandle() && pFrame->windowHandle()->isExposed();
         nFramesMeanwhile = pFrame ? pFrame->GetFrames().size() : 99;
-        auto* pDialog = qobject_cast<QDialog*>(pModal);
+        auto* pDialog = qobject_cast<CSettingsDlg*>(pModal);
         ASSERT_NE(pDialog, nullptr);
-        if (bOk)
+        if (bOk) {
+            auto* pIndexDir = qobject_cast<QLineEdit*>(pDialog->GetDlgItem(117));
+            ASSERT_NE(pIndexDir, nullptr);
+            pIndexDir->setText(QString::fromStdString(Prefix()));
             pDialog->accept();
-        else
+        } else {
             pDialog->reject();
+        }
     });
+    WriteDescriptor({"dict.txt"});
     ASSERT_TRUE(App().InitInstance());
     m_bStarted = true;
     EXPECT_TRUE(m_pModal->AllHandled());
@@ -43,6 +50,10 @@ TEST_P(StartupTest, EmptyProfileAsksForTheSettingsOverTheMainWindow)
     EXPECT_EQ(Frame().GetFrames()[0]->windowTitle(), QStringLiteral("Zelmor1"));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
     EXPECT_TRUE(Frame().IsDocumentMenuShown());
+    // The first document reads the index directory after the dialog closed.
+    const std::string expectedDescriptor = bOk ? Prefix() + "wdxindex.ini" : "";
+    EXPECT_EQ(Frame().GetFrames()[0]->GetDocument()->m_descriptorPath, expectedDescriptor);
+    EXPECT_EQ(GetProfileString("Index", "Dir", ""), bOk ? Prefix() : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, StartupTest, ::testing::Bool(),
