@@ -112,8 +112,9 @@ const std::array<std::uint8_t, 256>& IndexFileGroups()
 
 std::uint32_t RefOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
 
-constexpr std::size_t kPrefetchDistance = 16;
-constexpr std::size_t kEndOfWalk = static_cast<std::size_t>(-1);
+// Words read at random are asked for this many at a time, ahead of their use.
+constexpr std::size_t kFetchBatch = 16;
+
 std::uint32_t KeyOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 
 }  // namespace
@@ -226,8 +227,7 @@ void CIndexWordTable::Grow()
     const std::size_t mask = m_nSlots - 1;
     // The arena in order is cheaper to walk than the old table; the slots
     // are fetched a few words ahead.
-    constexpr std::size_t kAhead = 16;
-    std::array<std::pair<std::uint32_t, std::uint64_t>, kAhead> batch;
+    std::array<std::pair<std::uint32_t, std::uint64_t>, kFetchBatch> batch;
     std::size_t queued = 0;
     const auto place = [&](std::uint32_t ref, std::uint64_t hash) {
         std::size_t slot = hash & mask;
@@ -241,7 +241,7 @@ void CIndexWordTable::Grow()
         __builtin_prefetch(&tags[hash & mask], 1);
         __builtin_prefetch(&refs[hash & mask], 1);
         batch[queued++] = {ref, hash};
-        if (queued == kAhead) {
+        if (queued == kFetchBatch) {
             for (const auto& [r, h] : batch)
                 place(r, h);
             queued = 0;
@@ -251,9 +251,14 @@ void CIndexWordTable::Grow()
         place(batch[i].first, batch[i].second);
 }
 
+const char* CIndexWordTable::Record(std::uint32_t ref) const
+{
+    return m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
+}
+
 std::string_view CIndexWordTable::Word(std::uint32_t ref) const
 {
-    const char* record = m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
+    const char* record = Record(ref);
     return {record + 1, static_cast<unsigned char>(record[0])};
 }
 
@@ -372,75 +377,125 @@ std::string CIndexWordTable::IndexFileName(std::size_t file) const
     return *IndexFilePath("", Word(m_byGroup.As<std::uint32_t>()[m_files[file].begin]));
 }
 
-// The words of order[begin, end) share their folded bytes before `depth`;
-// sorts them by the order of the index format.
-void CIndexWordTable::SortRun(std::vector<std::uint64_t>& order, std::size_t begin, std::size_t end,
-                              std::size_t depth) const
+// Sorts the words by the order of the index format, as whole numbers: four
+// folded bytes at a time. Each round reads the next four bytes of every word
+// in a run that the bytes so far leave equal, in one pass that asks for the
+// words well ahead of their use.
+void CIndexWordTable::SortWords(std::vector<std::uint64_t>& order) const
 {
-    const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
-    const auto last = order.begin() + static_cast<std::ptrdiff_t>(end);
-    std::size_t longest = 0;
-    for (auto it = first; it != last; ++it)
-        longest = std::max(longest, Word(RefOf(*it)).size());
-    if (longest <= depth) {
-        // Equal once folded, so equally long: the raw bytes decide (trail
-        // bytes keep their case).
-        std::sort(first, last, [this](std::uint64_t a, std::uint64_t b) { return Word(RefOf(a)) < Word(RefOf(b)); });
-        return;
-    }
-    for (auto it = first; it != last; ++it)
-        *it = (std::uint64_t{FoldedBytes(Word(RefOf(*it)), depth)} << 32) | RefOf(*it);
-    std::sort(first, last);
-    for (std::size_t i = begin; i < end;) {
-        std::size_t j = i + 1;
-        while (j < end && KeyOf(order[j]) == KeyOf(order[i]))
-            ++j;
-        if (j - i > 1)
-            SortRun(order, i, j, depth + 4);
-        i = j;
+    constexpr std::size_t kAhead = 2 * kFetchBatch;
+    std::vector<CRange> runs{{0, order.size()}};
+    for (std::size_t depth = 0; !runs.empty(); depth += 4) {
+        // The words of all the runs, in order; a second walk runs ahead.
+        struct CWalk {
+            const std::vector<CRange>& runs;
+            std::size_t run = 0;
+            std::size_t at = runs.empty() ? 0 : runs[0].begin;
+            bool More() const { return run < runs.size(); }
+            std::size_t Next()
+            {
+                const std::size_t index = at++;
+                if (at == runs[run].end && ++run < runs.size())
+                    at = runs[run].begin;
+                return index;
+            }
+        };
+        CWalk walk{runs};
+        CWalk ahead{runs};
+        for (std::size_t k = 0; k < kAhead && ahead.More(); ++k)
+            __builtin_prefetch(Record(RefOf(order[ahead.Next()])));
+        while (walk.More()) {
+            if (ahead.More())
+                __builtin_prefetch(Record(RefOf(order[ahead.Next()])));
+            std::uint64_t& entry = order[walk.Next()];
+            entry = (std::uint64_t{FoldedBytes(Word(RefOf(entry)), depth)} << 32) | RefOf(entry);
+        }
+
+        std::vector<CRange> next;
+        for (const CRange& run : runs) {
+            const auto first = order.begin() + static_cast<std::ptrdiff_t>(run.begin);
+            const auto last = order.begin() + static_cast<std::ptrdiff_t>(run.end);
+            if (std::all_of(first, last, [](std::uint64_t entry) { return KeyOf(entry) == 0; })) {
+                // Every word ended before `depth`: equal once folded, so
+                // equally long; the raw bytes decide (trail bytes keep their
+                // case).
+                std::sort(first, last,
+                          [this](std::uint64_t a, std::uint64_t b) { return Word(RefOf(a)) < Word(RefOf(b)); });
+                continue;
+            }
+            std::sort(first, last);
+            for (std::size_t i = run.begin; i < run.end;) {
+                std::size_t j = i + 1;
+                while (j < run.end && KeyOf(order[j]) == KeyOf(order[i]))
+                    ++j;
+                if (j - i > 1)
+                    next.push_back({i, j});
+                i = j;
+            }
+        }
+        runs.swap(next);
     }
 }
 
-// The middle indices of a balanced tree over [0, count) in pre-order.
-class CIndexWordTable::CPreorder {
+// Words and postings lie all over memory, and a node needs both. The fetcher
+// walks the tree in the writer's order, a few batches of nodes ahead: it asks
+// for the words of a batch, and a batch later, when they are there, for the
+// postings that the words point at.
+class CIndexWordTable::CNodeFetcher {
 public:
-    explicit CPreorder(std::size_t count)
+    static constexpr std::size_t kBatch = kFetchBatch;
+
+    CNodeFetcher(const CIndexWordTable& table, const std::vector<std::uint64_t>& order) : m_table(table), m_order(order)
     {
-        if (count > 0)
-            m_pending.push_back({0, count});
+        if (!order.empty())
+            m_pending.push_back({0, order.size()});
+        FetchWords(0);
+        FetchWords(1);
+        FetchPostings(0);
     }
-    std::size_t Next()
+
+    // Before the writer's next batch: the postings of the batch after it, the
+    // words of the one after that.
+    void Advance()
     {
-        if (m_pending.empty())
-            return kEndOfWalk;
-        const CRange range = m_pending.back();
-        m_pending.pop_back();
-        const std::size_t mid = range.begin + (range.end - range.begin) / 2;
-        if (mid + 1 < range.end)
-            m_pending.push_back({mid + 1, range.end});
-        if (range.begin < mid)
-            m_pending.push_back({range.begin, mid});
-        return mid;
+        FetchPostings((m_nBatch + 1) % 2);
+        FetchWords(m_nBatch % 2);
+        ++m_nBatch;
     }
 
 private:
-    std::vector<CRange> m_pending;
-};
-
-void CIndexWordTable::Prefetch(const std::vector<std::uint64_t>& order, std::size_t index, bool postings) const
-{
-    if (index == kEndOfWalk)
-        return;
-    const std::uint32_t ref = RefOf(order[index]);
-    const char* record = m_arena[ref >> kArenaShift].As<char>() + (ref & (kArenaChunk - 1));
-    if (!postings) {
-        __builtin_prefetch(record);
-        return;
+    void FetchWords(std::size_t slot)
+    {
+        std::size_t& count = m_counts[slot];
+        for (count = 0; count < kBatch && !m_pending.empty(); ++count) {
+            const CRange range = m_pending.back();
+            m_pending.pop_back();
+            const std::size_t mid = range.begin + (range.end - range.begin) / 2;
+            if (mid + 1 < range.end)
+                m_pending.push_back({mid + 1, range.end});
+            if (range.begin < mid)
+                m_pending.push_back({range.begin, mid});
+            const std::uint32_t ref = RefOf(m_order[mid]);
+            m_refs[slot][count] = ref;
+            __builtin_prefetch(m_table.Record(ref));
+        }
     }
-    const std::uint32_t begin = Field(ref);
-    if (begin < m_nGrouped)
-        __builtin_prefetch(m_grouped.As<CGrouped>() + begin);
-}
+    void FetchPostings(std::size_t slot)
+    {
+        for (std::size_t i = 0; i < m_counts[slot]; ++i) {
+            const std::uint32_t begin = m_table.Field(m_refs[slot][i]);
+            if (begin < m_table.m_nGrouped)
+                __builtin_prefetch(m_table.m_grouped.As<CGrouped>() + begin);
+        }
+    }
+
+    const CIndexWordTable& m_table;
+    const std::vector<std::uint64_t>& m_order;
+    std::vector<CRange> m_pending;  // the tree's pre-order, as in the writer
+    std::array<std::array<std::uint32_t, kBatch>, 2> m_refs{};
+    std::array<std::size_t, 2> m_counts{};
+    std::size_t m_nBatch = 0;
+};
 
 void CIndexWordTable::StoreNode(std::uint32_t ref, CByteWriter& writer) const
 {
@@ -462,40 +517,21 @@ void CIndexWordTable::StoreNode(std::uint32_t ref, CByteWriter& writer) const
 
 void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) const
 {
-    // Sorting whole numbers, not words: the first four folded bytes decide
-    // most of the order, runs that they leave equal are sorted further.
     const CFileGroup& words = m_files[file];
     const std::uint32_t* const byGroup = m_byGroup.As<std::uint32_t>();
-    std::vector<std::uint64_t> order;
-    order.reserve(words.end - words.begin);
-    for (std::size_t i = words.begin; i < words.end; ++i)
-        order.push_back((std::uint64_t{FoldedBytes(Word(byGroup[i]), 0)} << 32) | byGroup[i]);
-    std::sort(order.begin(), order.end());
-    for (std::size_t i = 0; i < order.size();) {
-        std::size_t j = i + 1;
-        while (j < order.size() && KeyOf(order[j]) == KeyOf(order[i]))
-            ++j;
-        if (j - i > 1)
-            SortRun(order, i, j, 4);
-        i = j;
-    }
+    std::vector<std::uint64_t> order(byGroup + words.begin, byGroup + words.end);
+    SortWords(order);
 
     // A balanced tree in pre-order: the middle word of a range is its root.
     // The stack holds the greater halves whose flag is still due.
     writer.WriteByte(kIndexVersion);
+    CNodeFetcher fetcher(*this, order);
+    std::size_t written = 0;
     std::vector<CRange> pending;
     CRange range{0, order.size()};
-    // Words and postings lie all over memory: two walkers run ahead in the
-    // same order and fetch each node's word, then its postings.
-    CPreorder wordsAhead(order.size());
-    CPreorder postingsAhead(order.size());
-    for (std::size_t i = 0; i < 2 * kPrefetchDistance; ++i)
-        Prefetch(order, wordsAhead.Next(), false);
-    for (std::size_t i = 0; i < kPrefetchDistance; ++i)
-        Prefetch(order, postingsAhead.Next(), true);
     for (;;) {
-        Prefetch(order, wordsAhead.Next(), false);
-        Prefetch(order, postingsAhead.Next(), true);
+        if (written++ % CNodeFetcher::kBatch == 0)
+            fetcher.Advance();
         const std::size_t mid = range.begin + (range.end - range.begin) / 2;
         StoreNode(RefOf(order[mid]), writer);
         const bool less = mid > range.begin;

@@ -55,8 +55,8 @@ private:
         std::size_t begin;
         std::size_t end;
     };
-    class CPreorder;
     // The words of an index file: m_byGroup[begin, end), in arena order.
+    class CNodeFetcher;
     struct CFileGroup {
         std::size_t begin;
         std::size_t end;
@@ -65,6 +65,7 @@ private:
     std::uint32_t Intern(std::string_view word, std::uint64_t hash);
     std::uint32_t Append(std::string_view word);
     void Grow();
+    const char* Record(std::uint32_t ref) const;
     std::string_view Word(std::uint32_t ref) const;
     std::uint32_t Field(std::uint32_t ref) const;
     void SetField(std::uint32_t ref, std::uint32_t value);
@@ -73,9 +74,8 @@ private:
     void ForEachWord(Visit visit) const;
     template <class Visit>
     void ForEachPosting(Visit visit) const;
-    void SortRun(std::vector<std::uint64_t>& order, std::size_t begin, std::size_t end, std::size_t depth) const;
+    void SortWords(std::vector<std::uint64_t>& order) const;
     void StoreNode(std::uint32_t ref, CByteWriter& writer) const;
-    void Prefetch(const std::vector<std::uint64_t>& order, std::size_t index, bool postings) const;
 
     // Arena: records of [length][bytes][field], in chunks that never move; a
     // word's reference is chunk << kArenaShift | offset. The field holds the
