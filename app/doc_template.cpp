@@ -94,6 +94,7 @@ CSplitFrame* CDocTemplate::CreateNewFrame(CZelmoraGuiDoc* pDoc)
     pEntry->frames.push_back(pFrame);
     pFrame->SetOnDestroyed([this](CSplitFrame* p) { OnFrameDestroyed(p); });
     QObject::connect(pFrame, &CSplitFrame::activePaneChanged, [this] { Changed(); });
+    QObject::connect(pFrame, &CSplitFrame::windowStateChanged, [this] { Changed(); });
     const int nExisting = static_cast<int>(m_pMdiArea->subWindowList().size());
     m_pMdiArea->addSubWindow(pFrame);
     pFrame->setGeometry(NewFrameGeometry(*m_pMdiArea, nExisting));

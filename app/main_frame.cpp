@@ -347,12 +347,15 @@ void CMainFrame::UpdateWindowList()
 void CMainFrame::UpdateTitle()
 {
     CSplitFrame* pFrame = GetActiveFrame();
-    // A maximised window's title is added by the MDI area itself.
-    if (pFrame && pFrame->isMaximized())
-        return;
     QString title = QString::fromUtf8(kStrAppTitle);
-    if (pFrame)
+    if (pFrame && pFrame->isMaximized()) {
+        // A maximised window shows in the main title in brackets. The MDI area
+        // appends that itself to whatever title it finds, so it is given the
+        // finished one.
+        title += QStringLiteral(" - [") + pFrame->windowTitle() + QStringLiteral("]");
+    } else if (pFrame) {
         title += QStringLiteral(" - ") + QString::fromStdString(pFrame->GetDocument()->GetTitle());
+    }
     if (windowTitle() != title)
         setWindowTitle(title);
 }

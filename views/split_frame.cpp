@@ -148,6 +148,13 @@ std::optional<bool> CSplitFrame::OnUpdateCommand(int nID) const
     return std::nullopt;
 }
 
+void CSplitFrame::changeEvent(QEvent* pEvent)
+{
+    QMdiSubWindow::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::WindowStateChange)
+        emit windowStateChanged();
+}
+
 void CSplitFrame::closeEvent(QCloseEvent* pEvent)
 {
     // A lookup or a text load of the document is still on the stack below

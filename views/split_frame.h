@@ -57,8 +57,10 @@ public:
 
 signals:
     void activePaneChanged();
+    void windowStateChanged();
 
 protected:
+    void changeEvent(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 

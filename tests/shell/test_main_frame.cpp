@@ -306,3 +306,21 @@ TEST_F(ToolbarPromptTest, HoveringAToolbarButtonLeavesTheIdlePrompt)
 }
 
 }  // namespace
+
+namespace {
+
+class MaximisedTitleTest : public CShellTest {};
+
+TEST_F(MaximisedTitleTest, AMaximisedWindowsTitleGoesInBrackets)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    pFrame->showMaximized();
+    ProcessEvents();
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - [Zelmor1]"));
+    pFrame->showNormal();
+    ProcessEvents();
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
+}
+
+}  // namespace
