@@ -2,12 +2,15 @@
 // the message pane, the toolbar and status bar toggles, the about box, help,
 // and errors that escape an event.
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
 #include "shell/shell_support.h"
+#include "views/line_pane.h"
 
 namespace {
 
@@ -321,6 +324,29 @@ TEST_F(MaximisedTitleTest, AMaximisedWindowsTitleGoesInBrackets)
     pFrame->showNormal();
     ProcessEvents();
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
+}
+
+}  // namespace
+
+namespace {
+
+class PrintSetupTest : public CShellTest {};
+
+TEST_F(PrintSetupTest, PrintSetupIsAlwaysThereAndWorksOnTheSharedPrinter)
+{
+    Start();
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    ASSERT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
+    QPrinter* pSeen = nullptr;
+    m_pModal->Expect([&](QWidget* pModal) {
+        if (auto* pSetup = qobject_cast<QPageSetupDialog*>(pModal))
+            pSeen = pSetup->printer();
+        Dismiss(pModal);
+    });
+    Run(ID_FILE_PRINT_SETUP);
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_EQ(pSeen, &CLinePane::SharedPrinter());
 }
 
 }  // namespace
