@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
@@ -111,6 +112,37 @@ const std::array<std::uint8_t, 256>& IndexFileGroups()
 }
 
 std::uint32_t RefOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
+
+// Sorts entries by their high half, the key. A long range goes by a radix
+// sort in three passes, several times faster there than comparisons; the
+// order of entries with equal keys is of no concern.
+void SortByKey(std::uint64_t* first, std::uint64_t* last, std::vector<std::uint64_t>& scratch)
+{
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count < 256) {
+        std::sort(first, last);
+        return;
+    }
+    scratch.resize(count);
+    std::uint64_t* from = first;
+    std::uint64_t* to = scratch.data();
+    for (const unsigned shift : {32u, 43u, 54u}) {
+        std::array<std::size_t, 2048> start{};
+        for (const std::uint64_t* p = from; p != from + count; ++p)
+            ++start[(*p >> shift) & 0x7FF];
+        // A pass where every key has the same digit changes nothing.
+        if (std::find(start.begin(), start.end(), count) != start.end())
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t& bucket : start)
+            sum += std::exchange(bucket, sum);
+        for (const std::uint64_t* p = from; p != from + count; ++p)
+            to[start[(*p >> shift) & 0x7FF]++] = *p;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
+}
 
 // Words read at random are asked for this many at a time, ahead of their use.
 constexpr std::size_t kFetchBatch = 16;
@@ -384,6 +416,7 @@ std::string CIndexWordTable::IndexFileName(std::size_t file) const
 void CIndexWordTable::SortWords(std::vector<std::uint64_t>& order) const
 {
     constexpr std::size_t kAhead = 2 * kFetchBatch;
+    std::vector<std::uint64_t> scratch;
     std::vector<CRange> runs{{0, order.size()}};
     for (std::size_t depth = 0; !runs.empty(); depth += 4) {
         // The words of all the runs, in order; a second walk runs ahead.
@@ -423,7 +456,7 @@ void CIndexWordTable::SortWords(std::vector<std::uint64_t>& order) const
                           [this](std::uint64_t a, std::uint64_t b) { return Word(RefOf(a)) < Word(RefOf(b)); });
                 continue;
             }
-            std::sort(first, last);
+            SortByKey(&*first, &*first + (last - first), scratch);
             for (std::size_t i = run.begin; i < run.end;) {
                 std::size_t j = i + 1;
                 while (j < run.end && KeyOf(order[j]) == KeyOf(order[i]))
