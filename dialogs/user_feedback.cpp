@@ -8,6 +8,7 @@
 
 #include "app/profile.h"
 #include "dialogs/dialog_base.h"
+#include "res/string_table.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ QString ProfileWriteErrorText()
 {
     const std::string path = ProfilePath();
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    const QString text = IsWriteProtected(path)
-                             ? QString::fromUtf8("他のマシンがオープンしたか又は書き込み禁止のため、%1 へ書き込むことができません。")
-                             : QString::fromUtf8("%1 へ書き込み中に予期しないエラーが発生しました。");
+    const QString text = QString::fromUtf8(IsWriteProtected(path) ? kStrFailedAccessWrite : kStrFailedIoErrorWrite);
     return text.arg(name);
 }
 

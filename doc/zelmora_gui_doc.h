@@ -79,7 +79,11 @@ public:
 
     // A lookup or a text load of this document runs: the document and its
     // windows must stay until it returns.
-    bool IsInUse() const { return m_bLookupBusy || m_nTextLoads > 0; }
+    bool IsInUse() const { return m_bLookupBusy || m_nTextLoads > 0 || m_nLookupCommands > 0; }
+    // A pane's double-click lookup runs, from its dialog to its beep: the
+    // phrase lookup sets no busy flag, yet it pumps too.
+    void BeginLookupCommand() { ++m_nLookupCommands; }
+    void EndLookupCommand() { --m_nLookupCommands; }
     // Commands this document refuses to its panes for now (greyed).
     bool IsCommandBlocked(int nID) const;
 
@@ -102,6 +106,7 @@ private:
     std::string m_strPathName;  // file-system bytes
     bool m_bSavedByOwnSaveAs = false;
     int m_nTextLoads = 0;
+    int m_nLookupCommands = 0;
     QElapsedTimer m_pumpTimer;
     qint64 m_nPumpIntervalMs = 10;
     static constexpr int kPumpClockStride = 32;

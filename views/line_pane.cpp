@@ -13,6 +13,7 @@
 
 #include "app/resource.h"
 #include "dialogs/user_feedback.h"
+#include "res/string_table.h"
 #include "views/pane_dialogs.h"
 #include "views/row_layout.h"
 
@@ -405,7 +406,7 @@ void CLinePane::OnFilePrint()
     if (!PaneDialogs().PreparePrinting(printer))
         return;
     if (!PrintPage(printer))
-        ShowMessageBox(QString::fromUtf8("印刷処理を開始できませんでした。"), EMessageIcon::warning);
+        ShowMessageBox(QString::fromUtf8(kStrFailedToStartPrint), EMessageIcon::warning);
 }
 
 void CLinePane::OnFilePrintPreview()

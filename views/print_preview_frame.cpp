@@ -7,9 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "views/preview_pages.h"
+
 namespace {
 
-int g_nPreviewPages = 0;
 constexpr int kMaxZoom = 2;
 
 QPushButton* AddButton(QHBoxLayout* bar, QWidget* parent, const char* text, const char* name)
@@ -22,16 +23,6 @@ QPushButton* AddButton(QHBoxLayout* bar, QWidget* parent, const char* text, cons
 }
 
 }  // namespace
-
-int CPrintPreviewFrame::GetPreviewPages()
-{
-    return g_nPreviewPages;
-}
-
-void CPrintPreviewFrame::SetPreviewPages(int nPages)
-{
-    g_nPreviewPages = nPages;
-}
 
 CPrintPreviewFrame::CPrintPreviewFrame(QPrinter* pPrinter, PagePainter paintPage, QWidget* pParent)
     : QDialog(pParent)
@@ -78,7 +69,7 @@ CPrintPreviewFrame::CPrintPreviewFrame(QPrinter* pPrinter, PagePainter paintPage
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(800, 700);
-    ShowPages(g_nPreviewPages == 2 ? 2 : 1);
+    ShowPages(GetPreviewPages() == 2 ? 2 : 1);
 }
 
 void CPrintPreviewFrame::ShowPages(int nPages)

@@ -1,7 +1,8 @@
 #pragma once
 // Print preview of a pane: the page as printing draws it, under a bar of the
-// old preview's buttons. The pages shown side by side (one or two) are the
-// application's preview page count, which the frame starts from and sets.
+// old preview's buttons. The pages shown side by side (one or two) start from
+// the application's preview page count (views/preview_pages.h), which the
+// frame's toggle sets.
 
 #include <QDialog>
 
@@ -24,11 +25,6 @@ public:
     bool PrintRequested() const { return m_bPrintRequested; }
     int PagesShown() const { return m_nPages; }
     QPrintPreviewWidget* PreviewWidget() const { return m_pPreview; }
-
-    // The application's preview page count: loaded from the profile at start
-    // and written at exit (0: never chosen, shown as one page).
-    static int GetPreviewPages();
-    static void SetPreviewPages(int nPages);
 
 private:
     void ShowPages(int nPages);

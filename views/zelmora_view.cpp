@@ -10,6 +10,7 @@
 #include "base/scope_guard.h"
 #include "dialogs/user_feedback.h"
 #include "index/lookup.h"
+#include "res/string_table.h"
 #include "views/pane_dialogs.h"
 #include "views/row_layout.h"
 #include "words/word_extraction.h"
@@ -40,8 +41,12 @@ void CZelmoraView::HandleDoubleClick(Lookup lookup)
     if (m_bInLookup)
         return;
     m_bInLookup = true;
+    // The document stays while this runs: closing its windows waits.
+    CZelmoraGuiDoc* pDoc = GetDocument();
+    pDoc->BeginLookupCommand();
     QPointer<CZelmoraView> self(this);
-    CScopeExit clear([&self] {
+    CScopeExit clear([&self, pDoc] {
+        pDoc->EndLookupCommand();
         if (self)
             self->m_bInLookup = false;
     });
@@ -50,7 +55,7 @@ void CZelmoraView::HandleDoubleClick(Lookup lookup)
     try {
         lookup();
     } catch (const std::exception&) {
-        ShowMessageBox(QString::fromUtf8("アプリケーション内部エラー。"), EMessageIcon::stop);
+        ShowMessageBox(QString::fromUtf8(kStrInternalFailure), EMessageIcon::stop);
     }
 }
 

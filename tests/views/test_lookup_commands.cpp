@@ -232,7 +232,14 @@ TEST_F(LookupCommandTest, AnEntryOfSeveralWordsRunsThePhraseLookup)
     SetText({"Look it up"});
     Settle();
     m_dialogs.m_manual = [](const std::string&) { return std::optional<std::string>("Look Up"); };
+    // The phrase lookup sets no busy flag, yet the document is in use while
+    // it pumps: its windows cannot close under it.
+    m_pDoc->SetPumpInterval(0);
+    bool inUseWhilePumping = false;
+    QTimer::singleShot(0, [&] { inUseWhilePumping = m_pDoc->IsInUse() && !m_pDoc->m_bLookupBusy; });
     DoubleClick(Qt::RightButton, PointAt(0, "Lo"));
+    EXPECT_TRUE(inUseWhilePumping);
+    EXPECT_FALSE(m_pDoc->IsInUse());
     EXPECT_STREQ(m_pDoc->m_firstWord, "look");
     EXPECT_STREQ(m_pDoc->m_phrase, "look up");
     EXPECT_EQ(Results(), (Lines{"look up the word\r\n"}));

@@ -16,6 +16,7 @@
 #include "dialogs/settings_dlg.h"
 #include "pane_fixture.h"
 #include "views/font_dlg.h"
+#include "views/preview_pages.h"
 #include "views/print_preview_frame.h"
 
 namespace {
@@ -257,7 +258,7 @@ TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem
     int pagesPainted = 0;
     for (const int stored : {0, 1, 2}) {
         SCOPED_TRACE(stored);
-        CPrintPreviewFrame::SetPreviewPages(stored);
+        SetPreviewPages(stored);
         CPrintPreviewFrame frame(&printer, [&](QPrinter& p) {
             ++pagesPainted;
             m_pText->PrintPage(p);
@@ -274,13 +275,13 @@ TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem
         EXPECT_FALSE(frame.findChild<QPushButton*>(QStringLiteral("previewNext"))->isEnabled());
         EXPECT_FALSE(frame.findChild<QPushButton*>(QStringLiteral("previewPrev"))->isEnabled());
         toggle->click();
-        EXPECT_EQ(CPrintPreviewFrame::GetPreviewPages(), stored == 2 ? 1 : 2);
+        EXPECT_EQ(GetPreviewPages(), stored == 2 ? 1 : 2);
         EXPECT_EQ(frame.PagesShown(), stored == 2 ? 1 : 2);
         frame.findChild<QPushButton*>(QStringLiteral("previewClose"))->click();
         EXPECT_FALSE(frame.PrintRequested());
     }
     EXPECT_GT(pagesPainted, 0);
-    CPrintPreviewFrame::SetPreviewPages(0);
+    SetPreviewPages(0);
 
     CPrintPreviewFrame frame(&printer, [&](QPrinter& p) { m_pText->PrintPage(p); });
     QTimer::singleShot(0, &frame, [&] { frame.findChild<QPushButton*>(QStringLiteral("previewPrint"))->click(); });
