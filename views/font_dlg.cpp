@@ -42,6 +42,7 @@ CFontDlg::CFontDlg(const QFont& initial, QWidget* pParent) : QDialog(pParent)
     m_pFontChooser->setObjectName(QStringLiteral("fontChooser"));
     m_pFontChooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     m_pFontChooser->setWindowFlags(Qt::Widget);
+    m_pFontChooser->setSizeGripEnabled(false);  // the grip belongs to our dialog
     m_pFontChooser->setCurrentFont(initial);
 
     m_pColor = new QComboBox(this);

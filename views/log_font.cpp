@@ -93,8 +93,12 @@ void UpdateLogFont(LOGFONT& lf, const QFont& font)
     lf.lfItalic = font.italic() ? 1 : 0;
     lf.lfUnderline = font.underline() ? 1 : 0;
     lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-    const bool fixed = font.fixedPitch() || info.fixedPitch();
-    lf.lfPitchAndFamily = static_cast<std::uint8_t>((lf.lfPitchAndFamily & ~3) | (fixed ? 1 : 2));
+    // Fontconfig reports a Japanese face of half- and full-width cells as
+    // not fixed: the pitch the description asked for stays while the face does.
+    if (info.family() != QFontInfo(CreateFontIndirect(lf)).family()) {
+        const bool fixed = font.fixedPitch() || info.fixedPitch();
+        lf.lfPitchAndFamily = static_cast<std::uint8_t>((lf.lfPitchAndFamily & ~3) | (fixed ? 1 : 2));
+    }
 
     // A character CP932 lacks is left out of the stored face.
     std::string face;

@@ -250,8 +250,14 @@ TEST(LogFontTest, TheDialogsChoiceGoesBackIntoTheDescription)
     EXPECT_EQ(lf.lfWeight, 700);
     EXPECT_EQ(lf.lfItalic, 1);
     EXPECT_EQ(lf.lfCharSet, 128);  // what Qt has no notion of stays
+    EXPECT_EQ(lf.lfPitchAndFamily, 1);  // the same face: the fixed pitch stays
     EXPECT_STREQ(lf.lfFaceName, kFixedPitchFace);
     EXPECT_EQ(CreateFontIndirect(lf).pixelSize(), 18);
+
+    // Another face takes its own pitch.
+    LOGFONT proportional = lf;
+    UpdateLogFont(proportional, QFont(QStringLiteral("DejaVu Sans")));
+    EXPECT_EQ(proportional.lfPitchAndFamily & 3, 2);
 
     // A Japanese face is stored in CP932.
     QFont japanese(QString::fromUtf8("IPAゴシック"));
