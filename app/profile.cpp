@@ -60,8 +60,7 @@ bool NamesEqual(std::string_view a, std::string_view b)
 // and a write keeps it.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Files are read block by block, never whole.
-constexpr std::size_t kReadBlock = 16384;
+constexpr std::size_t kReadBlock = kIniReadBlock;
 
 // One line of an INI file, as offsets into the file.
 struct CIniLine {
@@ -70,6 +69,23 @@ struct CIniLine {
     std::uint64_t end = 0;         // after the line end
     bool hasLf = false;            // false only for a last line without a line end
 };
+
+std::string_view SkipBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    return s;
+}
+
+// The offset of the last byte that is not a blank, or npos.
+std::size_t LastNonBlank(std::string_view s)
+{
+    for (std::size_t i = s.size(); i > 0; --i) {
+        if (!IsBlank(static_cast<unsigned char>(s[i - 1])))
+            return i - 1;
+    }
+    return std::string_view::npos;
+}
 
 // A section or key name as the reader compares it, blanks around it dropped.
 // It keeps at most as many bytes as the name it is compared with: a longer
@@ -84,18 +100,19 @@ public:
         m_nTrimmed = 0;
         m_bTooLong = false;
     }
-    void Add(unsigned char c)
+    // The next bytes of the name.
+    void Add(std::string_view bytes)
     {
-        const bool blank = IsBlank(c);
-        if (m_bTooLong || (blank && m_name.empty()))
+        if (m_bTooLong)
             return;
-        if (m_name.size() == m_target.size()) {
-            m_bTooLong = !blank;  // blanks may still turn out to be trailing ones
-            return;
-        }
-        m_name.push_back(static_cast<char>(c));
-        if (!blank)
-            m_nTrimmed = m_name.size();
+        if (m_name.empty())
+            bytes = SkipBlanks(bytes);
+        const std::string_view fits = bytes.substr(0, m_target.size() - m_name.size());
+        m_name.append(fits);
+        if (const std::size_t last = LastNonBlank(fits); last != std::string_view::npos)
+            m_nTrimmed = m_name.size() - fits.size() + last + 1;
+        // Beyond the length of the target, only trailing blanks may follow.
+        m_bTooLong = LastNonBlank(bytes.substr(fits.size())) != std::string_view::npos;
     }
     bool Empty() const { return m_nTrimmed == 0 && !m_bTooLong; }
     bool Matches() const { return !m_bTooLong && NamesEqual(std::string_view(m_name).substr(0, m_nTrimmed), m_target); }
@@ -120,18 +137,17 @@ public:
         m_nTrimmed = 0;
         m_last = 0;
     }
-    void Add(unsigned char c)
+    // The next bytes of the value.
+    void Add(std::string_view bytes)
     {
-        const bool blank = IsBlank(c);
-        if (blank && m_nLength == 0)
-            return;
-        ++m_nLength;
-        if (!blank) {
-            m_nTrimmed = m_nLength;
-            m_last = c;
+        if (m_nLength == 0)
+            bytes = SkipBlanks(bytes);
+        if (const std::size_t last = LastNonBlank(bytes); last != std::string_view::npos) {
+            m_nTrimmed = m_nLength + last + 1;
+            m_last = static_cast<unsigned char>(bytes[last]);
         }
-        if (m_head.size() < kMaxProfileValue + 1)  // room for an opening quote
-            m_head.push_back(static_cast<char>(c));
+        m_nLength += bytes.size();
+        m_head.append(bytes.substr(0, kMaxProfileValue + 1 - std::min(m_head.size(), kMaxProfileValue + 1)));
     }
     std::string Value() const
     {
@@ -217,36 +233,39 @@ private:
     {
         const char* p = bytes.data();
         const char* const end = p + bytes.size();
+        if (m_bCrHeld && p < end) {
+            m_bCrHeld = false;
+            if (*p != '\n')
+                Content(std::string_view("\r", 1));  // not the line end after all
+        }
         while (p < end && !m_bDone) {
-            if (m_state == State::lead && m_nPos == m_nLineStart)
+            if (m_state == State::lead && m_nPos == m_nLineStart) {
                 p = SkipEmptyLines(p, end);
-            if (p == end)
-                break;
-            if (m_state == State::skip) {
-                // Nothing in the rest of the line matters but its end.
-                const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                const char* stop = lf ? lf : end;
-                if (stop > p) {
-                    m_lastByte = static_cast<unsigned char>(stop[-1]);
-                    m_nPos += static_cast<std::uint64_t>(stop - p);
-                    p = stop;
-                }
-                if (!lf)
+                if (p == end)
                     break;
             }
-            const auto c = static_cast<unsigned char>(*p++);
-            if (c == '\n') {
-                const bool cr = m_nPos > m_nLineStart && m_lastByte == '\r';
-                EndLine(m_nPos - (cr ? 1 : 0), m_nPos + 1, true);
-            } else {
-                if (m_bCrHeld)
-                    Content('\r');  // not the line end after all
-                m_bCrHeld = c == '\r' && m_state != State::skip;
-                if (!m_bCrHeld)
-                    Content(c);
+            // The rest of the line in this block; a CR before its LF is the
+            // line end, and a CR at the end of the block may be one.
+            const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* const stop = lf ? lf : end;
+            const char* contentEnd = stop;
+            if (stop > p && stop[-1] == '\r')
+                --contentEnd;
+            if (m_state != State::skip)
+                Content(std::string_view(p, static_cast<std::size_t>(contentEnd - p)));
+            if (stop > p)
+                m_lastByte = static_cast<unsigned char>(stop[-1]);
+            m_nPos += static_cast<std::uint64_t>(stop - p);
+            p = stop;
+            if (!lf) {
+                m_bCrHeld = contentEnd < stop;
+                break;
             }
-            m_lastByte = c;
+            const bool cr = m_nPos > m_nLineStart && m_lastByte == '\r';
+            EndLine(m_nPos - (cr ? 1 : 0), m_nPos + 1, true);
+            m_lastByte = '\n';
             ++m_nPos;
+            ++p;
         }
         return !m_bDone;
     }
@@ -280,54 +299,64 @@ private:
         return q;
     }
 
-    void Content(unsigned char c)
+    // Bytes of the current line (never its line end), run by run.
+    void Content(std::string_view bytes)
     {
-        switch (m_state) {
-        case State::lead:
-            if (IsBlank(c))
-                return;
-            if (c == ';') {
-                m_state = State::skip;
-            } else if (c == '[') {
-                m_state = State::sectionName;
-                m_sectionName.Reset();
-            } else if (m_phase == Phase::inSection) {
-                m_state = State::keyName;
-                m_keyName.Reset();
-                m_keyName.Add(c);
-            } else {
-                m_state = State::skip;  // keys before the section do not count
+        while (!bytes.empty()) {
+            switch (m_state) {
+            case State::lead: {
+                bytes = SkipBlanks(bytes);
+                if (bytes.empty())
+                    return;
+                const char c = bytes.front();
+                if (c == ';') {
+                    m_state = State::skip;
+                } else if (c == '[') {
+                    m_state = State::sectionName;
+                    m_sectionName.Reset();
+                    bytes.remove_prefix(1);
+                } else if (m_phase == Phase::inSection) {
+                    m_state = State::keyName;
+                    m_keyName.Reset();
+                } else {
+                    m_state = State::skip;  // keys before the section do not count
+                }
+                break;
             }
-            return;
-        case State::sectionName:
-            if (c == ']') {
+            case State::sectionName: {
+                const std::size_t close = bytes.find(']');
+                if (m_phase == Phase::before)
+                    m_sectionName.Add(bytes.substr(0, close));
+                if (close == std::string_view::npos)
+                    return;
                 m_kind = LineKind::section;
                 m_bNameMatches = m_phase == Phase::before && m_sectionName.Matches();
                 m_state = State::skip;
-            } else if (m_phase == Phase::before) {
-                m_sectionName.Add(c);
-            }
-            return;
-        case State::keyName:
-            if (c != '=') {
-                m_keyName.Add(c);
                 return;
             }
-            m_state = State::skip;
-            if (m_keyName.Empty())
-                return;
-            m_kind = LineKind::key;
-            m_bNameMatches = m_keyName.Matches();
-            if (m_bNameMatches) {
-                m_state = State::value;
-                m_value.Reset();
+            case State::keyName: {
+                const std::size_t eq = bytes.find('=');
+                m_keyName.Add(bytes.substr(0, eq));
+                if (eq == std::string_view::npos)
+                    return;
+                bytes.remove_prefix(eq + 1);
+                m_state = State::skip;
+                if (m_keyName.Empty())
+                    return;
+                m_kind = LineKind::key;
+                m_bNameMatches = m_keyName.Matches();
+                if (m_bNameMatches) {
+                    m_state = State::value;
+                    m_value.Reset();
+                }
+                break;
             }
-            return;
-        case State::value:
-            m_value.Add(c);
-            return;
-        case State::skip:
-            return;
+            case State::value:
+                m_value.Add(bytes);
+                return;
+            case State::skip:
+                return;
+            }
         }
     }
 
@@ -536,8 +565,21 @@ bool WriteIni(std::string_view section, std::string_view key, std::string_view v
             return false;
         const CIniEdit edit = PlanEdit(scanner.Place(), section, key, value);
         CSaveFile file(path);
-        if (!WriteEdited(old, edit, [&file](std::string_view bytes) { file.Write(bytes); }))
+        // Small pieces (the edit between two copies) go out together.
+        std::string pending;
+        const auto sink = [&](std::string_view bytes) {
+            if (pending.size() + bytes.size() > kReadBlock) {
+                file.Write(pending);
+                pending.clear();
+            }
+            if (bytes.size() >= kReadBlock)
+                file.Write(bytes);
+            else
+                pending.append(bytes);
+        };
+        if (!WriteEdited(old, edit, sink))
             return false;
+        file.Write(pending);
         file.Commit();
         return true;
     } catch (const CFileException&) {
@@ -644,4 +686,38 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
                                const std::string& path)
 {
     return WriteIni(section, key, value, path);
+}
+
+std::optional<std::string> FindIniValue(std::string_view bytes, std::string_view section, std::string_view key,
+                                        std::size_t blockSize)
+{
+    CIniScanner scanner(Trim(section), Trim(key));
+    blockSize = std::max<std::size_t>(blockSize, 1);
+    while (!bytes.empty()) {
+        const std::string_view block = bytes.substr(0, blockSize);
+        bytes.remove_prefix(block.size());
+        if (!scanner.Feed(block))
+            break;
+    }
+    scanner.Finish();
+    if (!scanner.Place().key)
+        return std::nullopt;
+    return scanner.Place().value;
+}
+
+std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,
+                                   std::string_view value)
+{
+    section = Trim(section);
+    key = Trim(key);
+    if (!IsWritable(section, key, value))
+        return std::nullopt;
+    CIniScanner scanner(section, key);
+    scanner.Feed(bytes);
+    scanner.Finish();
+    const CIniEdit edit = PlanEdit(scanner.Place(), section, key, value);
+    std::string edited;
+    edited.reserve(bytes.size() + edit.insert.size());
+    edited.append(bytes.substr(0, edit.from)).append(edit.insert).append(bytes.substr(edit.to));
+    return edited;
 }

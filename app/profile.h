@@ -5,11 +5,15 @@
 // Values are bytes and pass through unchanged; section and key names compare
 // without regard to ASCII case.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // At most this many bytes of a value are returned.
 inline constexpr std::size_t kMaxProfileValue = 259;
+// INI files are read in blocks of this size, never whole.
+inline constexpr std::size_t kIniReadBlock = 16384;
 
 std::string ProfileDirectory();  // .../zelmora (no trailing slash)
 std::string ProfilePath();       // .../zelmora/ZELMORA.INI
@@ -28,3 +32,13 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path);
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& path);
+
+// The same rules on an INI file's bytes in memory. The reader takes a file in
+// blocks; `blockSize` splits the bytes the same way, and no answer depends on
+// where the blocks split. FindIniValue gives nothing for an absent key;
+// EditIni gives the bytes a write leaves (every other byte as it was), or
+// nothing for a write that WritePrivateProfileString refuses.
+std::optional<std::string> FindIniValue(std::string_view bytes, std::string_view section, std::string_view key,
+                                        std::size_t blockSize = kIniReadBlock);
+std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,
+                                   std::string_view value);

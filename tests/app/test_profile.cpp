@@ -247,15 +247,36 @@ TEST_F(ProfileTest, LongLinesReadLikeShortOnes)
     EXPECT_EQ(GetProfileString(letters.substr(1), "k", "-"), "-");
 }
 
-// Wherever the file's read blocks happen to split a line (between CR and LF,
-// inside a name, at the '=' or ']'), it reads and is edited the same. The
-// padding walks the lines across every power-of-two offset from 4 to 64 KiB.
-TEST_F(ProfileTest, BlockBoundariesChangeNothing)
+// Wherever the read blocks split a line (between CR and LF, inside a name or
+// a mark, at the '=' or ']'), it reads the same.
+TEST(IniBytesTest, BlockSizeChangesNoAnswer)
+{
+    const std::string text = "\xEF\xBB\xBF[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=x\ry\r\n; c=1\r\n"
+                             "  [ Next ]tail\r\n\tk\t=\t'1' \r\nlong = " + std::string(300, 'v') + "\r\n[End\r\ne=\r";
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Index", "Dir", "/d/"},   {"Index", "Last", "x\ry"}, {"Index", "c", std::nullopt},
+        {"next", "K", "1"},        {"Next", "long", std::string(259, 'v')},
+        {"Next", "e", ""},         {"End", "e", std::nullopt},
+    };
+    for (std::size_t block = 1; block <= 90; ++block) {
+        for (const Case& c : cases)
+            ASSERT_EQ(FindIniValue(text, c.section, c.key, block), c.expected) << c.section << "/" << c.key << " in blocks of " << block;
+    }
+}
+
+// The same through files, whose blocks are kIniReadBlock bytes: the lines
+// walk across the end of the first block and of a later one.
+TEST_F(ProfileTest, FileBlocksChangeNothing)
 {
     const fs::path path = m_root / "blocks.ini";
     const std::string tail = "[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=x\ry\r\n[Next]\r\nk=1\r";
     int checked = 0;
-    for (std::size_t boundary = 4096; boundary <= 65536; boundary *= 2) {
+    for (const std::size_t boundary : {kIniReadBlock, 3 * kIniReadBlock}) {
         for (std::size_t pad = boundary - tail.size() - 2; pad <= boundary; ++pad) {
             const std::string head = ";" + std::string(pad - 3, '-') + "\r\n";
             WriteBytes(path, head + tail);
@@ -271,7 +292,7 @@ TEST_F(ProfileTest, BlockBoundariesChangeNothing)
             ASSERT_EQ(ReadText(path), head + "[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=z\r\n[Next]\r\nk=1\r\nn=2\r\n") << pad;
         }
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 90);
 }
 
 // A UTF-8 byte-order mark before the first line is not part of it; anywhere
@@ -418,6 +439,7 @@ TEST_P(ProfileEditTest, ChangesOnlyTheOneLine)
         WriteBytes(path, c.before);
     ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path.string()));
     EXPECT_EQ(ReadText(path), c.after);
+    EXPECT_EQ(EditIni(c.before, c.section, c.key, c.value), c.after) << "the same edit in memory";
     EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "unset", path.string()), c.value);
     EXPECT_EQ(FolderEntries(m_root), std::vector<std::string>{"edit.ini"}) << "no temporary file may stay";
 }
@@ -506,6 +528,8 @@ TEST_F(ProfileTest, WritesThatWouldInjectLinesAreRefused)
     EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(ReadText(other), original);
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(EditIni(original, c.section, c.key, c.value), std::nullopt) << c.section << "/" << c.key;
 }
 
 TEST_F(ProfileTest, FolderInPlaceOfTheFileReadsAsDefaults)
