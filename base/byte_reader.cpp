@@ -8,9 +8,12 @@
 #include "base/file_exception.h"
 
 CByteReader::CByteReader(int fd, std::string fileName, std::size_t bufferSize)
-    : m_fd(fd), m_strFileName(std::move(fileName)), m_buffer(bufferSize < 16 ? 16 : bufferSize)
+    : m_fd(fd),
+      m_strFileName(std::move(fileName)),
+      m_buffer(std::make_unique_for_overwrite<unsigned char[]>(bufferSize < 16 ? 16 : bufferSize)),
+      m_nBufferSize(bufferSize < 16 ? 16 : bufferSize)
 {
-    m_pCur = m_pEnd = m_pBufStart = m_buffer.data();
+    m_pCur = m_pEnd = m_pBufStart = m_buffer.get();
 }
 
 CByteReader::CByteReader(std::span<const unsigned char> bytes, std::string fileName)
@@ -25,17 +28,17 @@ void CByteReader::Refill(std::size_t need)
     std::size_t left = static_cast<std::size_t>(m_pEnd - m_pCur);
     if (left >= need)
         return;
-    if (m_fd < 0 || need > m_buffer.size())
+    if (m_fd < 0 || need > m_nBufferSize)
         throw CFileException(CFileException::endOfFile, m_strFileName);
 
     // Keep the unread tail, then fill the rest of the buffer.
-    unsigned char* base = m_buffer.data();
+    unsigned char* base = m_buffer.get();
     m_nConsumedBefore += static_cast<std::uint64_t>(m_pCur - m_pBufStart);
     std::memmove(base, m_pCur, left);
     m_pBufStart = m_pCur = base;
     std::size_t have = left;
     while (have < need) {
-        ssize_t got = ::read(m_fd, base + have, m_buffer.size() - have);
+        ssize_t got = ::read(m_fd, base + have, m_nBufferSize - have);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

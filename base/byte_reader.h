@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <memory>
 #include <string>
-#include <vector>
 
 class CByteReader {
 public:
@@ -50,7 +50,9 @@ private:
 
     int m_fd = -1;
     std::string m_strFileName;
-    std::vector<unsigned char> m_buffer;
+    // Not cleared when made: only the bytes read into it are ever used.
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::size_t m_nBufferSize = 0;
     const unsigned char* m_pCur = nullptr;
     const unsigned char* m_pEnd = nullptr;
     std::uint64_t m_nConsumedBefore = 0;  // bytes before the current buffer's start

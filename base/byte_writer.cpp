@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "base/file_exception.h"
 
@@ -41,8 +42,12 @@ void CByteWriter::WriteDWord(std::uint32_t value)
 
 void CByteWriter::Write(const void* src, std::size_t count)
 {
-    const auto* bytes = static_cast<const unsigned char*>(src);
-    m_buffer.insert(m_buffer.end(), bytes, bytes + count);
+    // Most writes are a few bytes: growing by resize and copying with memcpy
+    // costs far less per call than a range insert.
+    const std::size_t size = m_buffer.size();
+    m_buffer.resize(size + count);
+    if (count > 0)
+        std::memcpy(m_buffer.data() + size, src, count);
     if (m_fd >= 0 && m_buffer.size() >= kFlushThreshold)
         Flush();
 }

@@ -7,8 +7,8 @@
 
 CFileHandle OpenRegularFile(const std::string& path)
 {
-    // O_NONBLOCK keeps a pipe from blocking the open; it is cleared again for
-    // the caller's reads.
+    // O_NONBLOCK keeps a pipe from blocking the open. It can stay: reads of a
+    // regular file never take notice of it.
     CFileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.IsOpen())
         return fd;
@@ -18,8 +18,5 @@ CFileHandle OpenRegularFile(const std::string& path)
         errno = EISDIR;
         return fd;
     }
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }

@@ -18,7 +18,10 @@ constexpr std::size_t kNoLimitSearch = static_cast<std::size_t>(-1);
 }  // namespace
 
 CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
-    : m_fd(fd), m_strFileName(std::move(fileName)), m_buffer(std::max(bufferSize, kMinBufferSize))
+    : m_fd(fd),
+      m_strFileName(std::move(fileName)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(std::max(bufferSize, kMinBufferSize))),
+      m_nBufferSize(std::max(bufferSize, kMinBufferSize))
 {
     // The buffer's file position decides whether a seek can be served from it.
     const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
@@ -27,7 +30,8 @@ CTextReader::CTextReader(int fd, std::string fileName, std::size_t bufferSize)
 
 CTextReader::CTextReader(Source source, std::string fileName, std::size_t bufferSize)
     : m_fd(-1), m_source(std::move(source)), m_strFileName(std::move(fileName)),
-      m_buffer(std::max(bufferSize, kMinBufferSize)), m_bStream(true)
+      m_buffer(std::make_unique_for_overwrite<char[]>(std::max(bufferSize, kMinBufferSize))),
+      m_nBufferSize(std::max(bufferSize, kMinBufferSize)), m_bStream(true)
 {
 }
 
@@ -37,8 +41,8 @@ void CTextReader::FindLimit()
     // there and it: seeks forward through one block search it only once.
     if (m_nCur >= m_nLimitFrom && m_nCur <= m_nLimit)
         return;
-    const void* z = std::memchr(m_buffer.data() + m_nCur, kCtrlZ, m_nEnd - m_nCur);
-    m_nLimit = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.data()) : m_nEnd;
+    const void* z = std::memchr(m_buffer.get() + m_nCur, kCtrlZ, m_nEnd - m_nCur);
+    m_nLimit = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.get()) : m_nEnd;
     m_nLimitFrom = m_nCur;
 }
 
@@ -46,7 +50,7 @@ bool CTextReader::Fill()
 {
     // Keep the unread bytes (at most a CR waiting for its LF) at the front.
     if (m_nCur > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_nCur, m_nEnd - m_nCur);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_nCur, m_nEnd - m_nCur);
         m_nBufferPos += static_cast<std::int64_t>(m_nCur);
         m_nEnd -= m_nCur;
         m_nCur = 0;
@@ -59,11 +63,11 @@ bool CTextReader::Fill()
     // take it and is read in sequence.
     ssize_t got;
     if (m_source) {
-        got = static_cast<ssize_t>(m_source(m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd));
+        got = static_cast<ssize_t>(m_source(m_buffer.get() + m_nEnd, m_nBufferSize - m_nEnd));
     } else {
         do {
-            char* dst = m_buffer.data() + m_nEnd;
-            const std::size_t room = m_buffer.size() - m_nEnd;
+            char* dst = m_buffer.get() + m_nEnd;
+            const std::size_t room = m_nBufferSize - m_nEnd;
             got = m_bStream ? ::read(m_fd, dst, room)
                             : ::pread(m_fd, dst, room, static_cast<off_t>(m_nBufferPos + static_cast<std::int64_t>(m_nEnd)));
             if (got < 0 && errno == ESPIPE && !m_bStream) {
@@ -94,7 +98,7 @@ std::size_t CTextReader::ReadLine(char* dst, std::size_t maxChars)
             }
             continue;
         }
-        const char* p = m_buffer.data() + m_nCur;
+        const char* p = m_buffer.get() + m_nCur;
         const std::size_t avail = m_nLimit - m_nCur;
         const std::size_t room = maxChars - n;
         // One byte beyond the room: a CR LF there still fits as one LF.

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The byte that ends a file read in text mode.
 inline constexpr char kCtrlZ = 0x1A;
@@ -41,7 +41,9 @@ private:
     int m_fd;
     Source m_source;
     std::string m_strFileName;
-    std::vector<char> m_buffer;
+    // Not cleared when made: only the bytes read into it are ever used.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_nBufferSize = 0;
     std::int64_t m_nBufferPos = 0;  // file position of m_buffer[0]
     std::size_t m_nCur = 0;
     std::size_t m_nEnd = 0;

@@ -1,10 +1,11 @@
 // zelmora-idxgen's tokenizing of dictionary lines, on a fuzzed dictionary.
-// The builder has no entry point for one line, so the target runs a whole
-// build over the fuzzed file and reads the index back. Each line must give
-// exactly the words that the lookup's own picker and tokenizer find in it:
-// every separator-delimited word and every token, lower-cased, not beginning
-// with a lead byte, at most 254 bytes; one posting per word and line, of
-// Type 2 when every occurrence lies inside parentheses.
+// The builder has no entry point for one line, so the target indexes the
+// fuzzed file (in memory, or for a share of the inputs into a folder) and
+// reads the index back. Each line must give exactly the words that the
+// lookup's own picker and tokenizer find in it: every separator-delimited word
+// and every token, lower-cased, not beginning with a lead byte, at most 254
+// bytes; one posting per word and line, of Type 2 when every occurrence lies
+// inside parentheses.
 
 #include <fcntl.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,40 +91,72 @@ CWordPostings ExpectDictionary(std::string_view text)
     return expected;
 }
 
-// Every index file of the folder through the loading side of the index
-// classes; each word must stand in the file named for its first byte.
-CWordPostings LoadIndex(const std::string& dir)
+// Adds the words of one index file, read back through the loading side of
+// the index classes; each word must stand in the file named for its first
+// byte.
+void LoadIndexFile(const std::string& name, CByteReader& reader, CWordPostings& loaded)
+{
+    FUZZ_CHECK(name.size() == 9 && name.starts_with("$$TMP$$."));
+    CStringTreeIndex index;
+    FUZZ_CHECK(index.Load(reader));
+    std::vector<const CINode*> pending{index.m_pRoot.get()};
+    while (!pending.empty()) {
+        const CINode* node = pending.back();
+        pending.pop_back();
+        const std::string word(node->Word());
+        const std::optional<std::string> path = IndexFilePath("", word);
+        FUZZ_CHECK(path && *path == name);
+        FUZZ_CHECK(loaded.count(word) == 0);  // one node per word
+        std::vector<CStored>& postings = loaded[word];
+        for (std::uint32_t i = 0; i < node->m_pOffsets->m_count; ++i) {
+            postings.push_back({node->m_pOffsets->m_offsets[i], node->m_pOffsets->m_lineNumbers[i],
+                                node->m_pOffsets->m_fileIDs[i], node->m_pOffsets->m_types[i]});
+        }
+        FUZZ_CHECK(!postings.empty());
+        if (node->m_pLess)
+            pending.push_back(node->m_pLess.get());
+        if (node->m_pGreater)
+            pending.push_back(node->m_pGreater.get());
+    }
+}
+
+// The index files in memory, each loaded back.
+CWordPostings BuildInMemory(const std::string& dictionary)
 {
     CWordPostings loaded;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    CIndexBuilder builder;
+    try {
+        builder.BuildInMemory({dictionary}, [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+            CByteReader reader(std::span<const unsigned char>(bytes), name);
+            LoadIndexFile(name, reader, loaded);
+        });
+    } catch (const CFileException& e) {
+        FuzzFail(__FILE__, __LINE__, e.what());
+    }
+    return loaded;
+}
+
+// A whole build into a folder, and every index file of it.
+CWordPostings BuildIntoFolder(const std::string& dictionary)
+{
+    const std::string out = CFuzzFolder::Get().Path("index");
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    CIndexBuilder builder;
+    try {
+        builder.Build(out, {dictionary});
+    } catch (const CFileException& e) {
+        FuzzFail(__FILE__, __LINE__, e.what());
+    }
+    CWordPostings loaded;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
-        if (name == "wdxindex.ini")
+        if (name == "wdxindex.ini" || !name.starts_with("$$TMP$$."))
             continue;
-        FUZZ_CHECK(name.size() == 9 && name.starts_with("$$TMP$$."));
         CFileHandle file(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
         FUZZ_CHECK(file.IsOpen());
         CByteReader reader(file.Get(), name);
-        CStringTreeIndex index;
-        FUZZ_CHECK(index.Load(reader));
-        std::vector<const CINode*> pending{index.m_pRoot.get()};
-        while (!pending.empty()) {
-            const CINode* node = pending.back();
-            pending.pop_back();
-            const std::string word(node->Word());
-            const std::optional<std::string> path = IndexFilePath("", word);
-            FUZZ_CHECK(path && *path == name);
-            FUZZ_CHECK(loaded.count(word) == 0);  // one node per word
-            std::vector<CStored>& postings = loaded[word];
-            for (std::uint32_t i = 0; i < node->m_pOffsets->m_count; ++i) {
-                postings.push_back({node->m_pOffsets->m_offsets[i], node->m_pOffsets->m_lineNumbers[i],
-                                    node->m_pOffsets->m_fileIDs[i], node->m_pOffsets->m_types[i]});
-            }
-            FUZZ_CHECK(!postings.empty());
-            if (node->m_pLess)
-                pending.push_back(node->m_pLess.get());
-            if (node->m_pGreater)
-                pending.push_back(node->m_pGreater.get());
-        }
+        LoadIndexFile(name, reader, loaded);
     }
     return loaded;
 }
@@ -132,19 +166,17 @@ CWordPostings LoadIndex(const std::string& dir)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const CFuzzFolder& folder = CFuzzFolder::Get();
+    static const std::string dictionary = folder.Path("dict.txt");
     const std::string_view text = AsText(data, size);
     folder.Write("dict.txt", text);
-    const std::string out = folder.Path("index");
-    std::error_code ec;
-    std::filesystem::remove_all(out, ec);
 
-    CIndexBuilder builder;
-    try {
-        builder.Build(out, {folder.Path("dict.txt")});
-    } catch (const CFileException& e) {
-        FuzzFail(__FILE__, __LINE__, e.what());
-    }
-    const CWordPostings loaded = LoadIndex(out);
+    // The index in memory for every input; a whole build into a folder, with
+    // its lock, its files and its commit, for one input in 32, chosen by a
+    // hash of all its bytes.
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    const CWordPostings loaded = hash % 32 == 0 ? BuildIntoFolder(dictionary) : BuildInMemory(dictionary);
     const CWordPostings expected = ExpectDictionary(text);
     FUZZ_CHECK(loaded.size() == expected.size());
     for (const auto& [word, postings] : expected) {

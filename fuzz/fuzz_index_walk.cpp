@@ -29,9 +29,22 @@ public:
     int m_nMessages = 0;
 };
 
+// One document for the process, made ready for each lookup as a new one
+// would be: nothing counted, no lines, the descriptor of the folder.
+CCountingDoc& FreshDoc()
+{
+    static CCountingDoc doc;
+    doc.m_nPumps = 0;
+    doc.m_nMessages = 0;
+    doc.m_resultList.RemoveAll();
+    doc.m_descriptorPath = CFuzzFolder::Get().Path("wdxindex.ini");
+    return doc;
+}
+
 constexpr std::string_view kIndexName = "$$TMP$$.a";
-// Keys looked up in every input: the word of the seeds' nodes, and a second
-// word so that a walk past a found node's neighbours is exercised too.
+// Keys looked up, one for each input and turning with it: the word of the
+// seeds' nodes, and a second word so that a walk past a found node's
+// neighbours is exercised too.
 constexpr std::string_view kKeys[] = {"apple", "look"};
 // FileIDs that name a readable dictionary in the descriptor below.
 constexpr bool IsReadableFileID(std::int16_t id) { return id == 0 || id == 1 || id == 4; }
@@ -61,8 +74,7 @@ struct CWalk {
 CWalk WalkFile(const std::string& path, std::string_view key, std::size_t bufferSize, std::uint64_t fileSize)
 {
     CWalk walk;
-    CCountingDoc doc;
-    doc.m_descriptorPath = CFuzzFolder::Get().Path("wdxindex.ini");
+    CCountingDoc& doc = FreshDoc();
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     FUZZ_CHECK(file.IsOpen());
     CByteReader reader(file.Get(), path, bufferSize);
@@ -153,8 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The phrase lookup on the same bytes: the version message for another
     // version and nothing else; lines only appended, each holding the phrase.
     {
-        CCountingDoc doc;
-        doc.m_descriptorPath = folder.Path("wdxindex.ini");
+        CCountingDoc& doc = FreshDoc();
         doc.m_resultList.AddTail("earlier\r\n");
         doc.SetFirstWord("look");
         doc.SetPhrase("look up");
@@ -174,10 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(lines[i].find("look up") != std::string::npos);
     }
 
-    for (std::string_view key : kKeys) {
+    {
+        const std::string_view key = kKeys[size % std::size(kKeys)];
         // The document's own lookup, with its default buffer.
-        CCountingDoc doc;
-        doc.m_descriptorPath = folder.Path("wdxindex.ini");
+        CCountingDoc& doc = FreshDoc();
         bool threw = false;
         try {
             doc.LookupWord(path, key);
@@ -196,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(small.threw == threw);
 
         if (!loaded)
-            continue;
+            return 0;
         // A complete tree never ends the walk with an error, and the walk
         // finds exactly what the tree holds.
         FUZZ_CHECK(!threw);

@@ -1,8 +1,9 @@
 // The manual lookup of a fuzzed entry over a fuzzed dictionary. The input is
 // the entry, an LF, then the dictionary text. The target indexes the entry's
 // first word (and the whole entry) with a posting at every line of the
-// dictionary, through the index classes, and runs the lookup as the manual
-// word dialog does. A phrase lookup may keep only lines that hold the phrase.
+// dictionary (up to a limit), through the index classes, and runs the lookup
+// as the manual word dialog does. A phrase lookup may keep only lines that
+// hold the phrase.
 
 #include <algorithm>
 #include <cstdint>
@@ -42,11 +43,16 @@ std::unique_ptr<CINode> MakeNode(std::string_view word, const std::vector<std::i
     return node;
 }
 
-// The start of every line, plus the end of the file (an empty line).
+// Lines with a posting: the lookup reads each, and more of them only repeat
+// what the first ones show.
+constexpr std::size_t kMaxPostings = 128;
+
+// The start of every line (of the first kMaxPostings), plus the end of the
+// file (an empty line).
 std::vector<std::int32_t> LineStarts(std::string_view dictionary)
 {
     std::vector<std::int32_t> starts{0};
-    for (std::size_t i = 0; i < dictionary.size(); ++i) {
+    for (std::size_t i = 0; i < dictionary.size() && starts.size() < kMaxPostings; ++i) {
         if (dictionary[i] == '\n')
             starts.push_back(static_cast<std::int32_t>(i + 1));
     }
@@ -76,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // the dialog takes no more
 
     folder.Write("dict.txt", dictionary);
-    folder.Write("wdxindex.ini", "[FileID]\n0=" + folder.Path("dict.txt") + "\n");
+    static const bool descriptorWritten =
+        (folder.Write("wdxindex.ini", "[FileID]\n0=" + folder.Path("dict.txt") + "\n"), true);
+    static_cast<void>(descriptorWritten);
 
     std::string lower(entry);
     AnsiLower(lower);
@@ -95,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    CPhraseDoc doc;
+    // One document for the process; each lookup finds it as a new one.
+    static CPhraseDoc doc;
+    doc.m_nMessages = 0;
+    doc.m_resultList.RemoveAll();
     doc.m_resultList.AddTail("earlier\r\n");
     const CEntryOutcome outcome = LookupManualEntry(doc, folder.Prefix(), entry);
     FUZZ_CHECK(!doc.m_bLookupBusy);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,11 @@
 #include <filesystem>
 
 namespace {
+
+// The index builder asks for huge pages for its tables; for the small inputs
+// of a fuzz target each one would cost the zeroing of 2 MB. The targets run
+// on small pages (the builder works the same on them).
+const bool g_smallPages = ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0;
 
 std::string g_folderToRemove;
 
@@ -61,6 +67,34 @@ void CFuzzFolder::Write(std::string_view name, std::string_view bytes) const
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     ::close(fd);
+}
+
+std::string CFuzzFolder::Read(std::string_view name) const
+{
+    const std::string path = Path(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FuzzFail(__FILE__, __LINE__, "cannot open a fuzz file");
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0)
+            FuzzFail(__FILE__, __LINE__, "cannot read a fuzz file");
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void CFuzzFolder::Link(std::string_view target, std::string_view name) const
+{
+    const std::string path = Path(name);
+    ::unlink(path.c_str());
+    if (::symlink(Path(target).c_str(), path.c_str()) != 0)
+        FuzzFail(__FILE__, __LINE__, "cannot make a fuzz link");
 }
 
 void CFuzzFolder::Remove(std::string_view name) const

@@ -18,7 +18,11 @@ public:
     std::string Prefix() const;  // the folder with its trailing '/'
     // Replaces the file with exactly these bytes; aborts when it cannot.
     void Write(std::string_view name, std::string_view bytes) const;
+    // The file's bytes; aborts when it cannot be read.
+    std::string Read(std::string_view name) const;
     void Remove(std::string_view name) const;
+    // A symbolic link `name` to the file `target` of the folder.
+    void Link(std::string_view target, std::string_view name) const;
     void MakeFolder(std::string_view name) const;
 
 private:

@@ -1,8 +1,10 @@
 // The text loader on fuzzed file bytes, against a plain model of text-mode
 // reading: CR LF reads as LF, a Ctrl-Z ends the file, pieces of at most 2047
 // characters end after an LF, an entry ends at its first NUL. The same model
-// checks the dictionary reader's seeks and line reads through small buffers,
-// so every block boundary falls everywhere in some input.
+// checks the dictionary reader's seeks and line reads through small buffers
+// (a size that turns with the input), so every block boundary falls
+// everywhere in some input. A read through a buffer of a few bytes costs a
+// system call per block: those reads stop after a few dozen blocks.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,20 +25,32 @@ namespace {
 constexpr std::size_t kMaxPiece = 2047;
 constexpr std::size_t kMaxDictionaryLine = 7998;
 
-// What text mode gives from raw byte `from` on.
-std::string TextModeFrom(std::string_view raw, std::size_t from)
+// What text mode gives of the whole file.
+std::string TextMode(std::string_view raw)
 {
     std::string text;
-    if (from >= raw.size())
-        return text;
-    raw = raw.substr(from);
-    raw = raw.substr(0, std::min(raw.find('\x1A'), raw.size()));
+    raw = raw.substr(0, std::min(raw.find(kCtrlZ), raw.size()));
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
             continue;
         text.push_back(raw[i]);
     }
     return text;
+}
+
+// fgets in text mode from raw byte `from` on: up to and including the first
+// LF, at most `maxChars`.
+std::string PieceAt(std::string_view raw, std::size_t from, std::size_t maxChars)
+{
+    std::string piece;
+    for (std::size_t i = from; i < raw.size() && piece.size() < maxChars && raw[i] != kCtrlZ; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        piece.push_back(raw[i]);
+        if (raw[i] == '\n')
+            break;
+    }
+    return piece;
 }
 
 // fgets on text: up to and including the first LF, at most `maxChars`.
@@ -49,7 +63,7 @@ std::string_view NextPiece(std::string_view text, std::size_t maxChars)
 
 std::vector<std::string> ModelEntries(std::string_view raw)
 {
-    const std::string text = TextModeFrom(raw, 0);
+    const std::string text = TextMode(raw);
     std::vector<std::string> entries;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -74,12 +88,16 @@ std::string ReadLineWith(CTextReader& reader, std::size_t maxChars)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const CFuzzFolder& folder = CFuzzFolder::Get();
+    static const std::string path = folder.Path("text.txt");
     const std::string_view raw = AsText(data, size);
-    const std::string path = folder.Path("text.txt");
     folder.Write("text.txt", raw);
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
 
-    // The document's loader.
-    CZelmoraDoc doc;
+    // The document's loader; one document for the process, whose earlier
+    // text each load replaces.
+    static CZelmoraDoc doc;
     doc.m_textList.AddTail("an earlier text");
     FUZZ_CHECK(doc.LoadTextFile(path));
     const std::vector<std::string> entries = EntriesOf(doc.m_textList);
@@ -87,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // With encoding detection: the lines of the whole text converted at once,
     // read in text mode.
-    CZelmoraDoc detecting;
+    static CZelmoraDoc detecting;
     CTextLoadInfo info;
     FUZZ_CHECK(detecting.LoadTextFile(path, true, &info));
     FUZZ_CHECK(info.encoding == DetectTextEncoding(raw));
@@ -97,37 +115,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(EntriesOf(detecting.m_textList) == ModelEntries(converted));
     FUZZ_CHECK(info.nUnconvertible == lacking);
 
-    // Whole pieces through buffers of a few bytes.
-    const std::string text = TextModeFrom(raw, 0);
-    for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+    // Whole pieces through a buffer of a few bytes.
+    constexpr std::size_t kSmallBuffers[] = {1, 2, 3, 7, 16, 61};
+    constexpr std::size_t kMaxBlocks = 32;
+    const std::size_t bufferSize = kSmallBuffers[hash % std::size(kSmallBuffers)];
+    {
+        const std::string text = TextMode(raw);
         CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         FUZZ_CHECK(file.IsOpen());
         CTextReader reader(file.Get(), path, bufferSize);
         std::string_view rest = text;
         // Short pieces, so that a CR LF at the edge of the room is met often.
         const std::size_t maxChars = 1 + size % 5;
-        for (;;) {
+        for (std::size_t read = 0; read < kMaxBlocks * bufferSize;) {
             const std::string got = ReadLineWith(reader, maxChars);
             const std::string_view want = NextPiece(rest, maxChars);
             FUZZ_CHECK(got == want);
             if (got.empty())
                 break;
             rest.remove_prefix(want.size());
+            read += want.size();
         }
     }
 
     // Dictionary reads: a seek to a raw offset, then one line. Offsets are
     // taken from the input so that seeks land inside, at the edge of and
-    // outside the buffered block, on a CR of a CR LF and past the end.
+    // outside the buffered block, on a CR of a CR LF and past the end; the
+    // lines are short but for one, read whole through a larger buffer.
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     FUZZ_CHECK(file.IsOpen());
     CTextReader reader(file.Get(), path, 16);
-    for (std::size_t i = 0; i + 1 < size && i < 64; i += 2) {
+    for (std::size_t i = 0; i + 1 < size && i < 16; i += 2) {
         const std::size_t offset = (static_cast<std::size_t>(data[i]) << 8 | data[i + 1]) % (size + 3);
+        const std::size_t maxChars = 1 + data[i + 1] % 40;
         reader.Seek(static_cast<std::int64_t>(offset));
-        const std::string got = ReadLineWith(reader, kMaxDictionaryLine);
-        const std::string from = TextModeFrom(raw, offset);
-        FUZZ_CHECK(got == NextPiece(from, kMaxDictionaryLine));
+        FUZZ_CHECK(ReadLineWith(reader, maxChars) == PieceAt(raw, offset, maxChars));
+    }
+    if (size >= 2) {
+        CTextReader whole(file.Get(), path, 4096);
+        const std::size_t offset = (hash >> 8) % (size + 3);
+        whole.Seek(static_cast<std::int64_t>(offset));
+        FUZZ_CHECK(ReadLineWith(whole, kMaxDictionaryLine) == PieceAt(raw, offset, kMaxDictionaryLine));
     }
     return 0;
 }

@@ -1,6 +1,11 @@
 // Word picking, the entry tokenizer, the whole-word test and the character
 // classes on fuzzed CP932 bytes. The text is copied into a block of exactly
 // its size with no terminator after it, so any read past the line is caught.
+// The position tests walk from the first byte, so a call costs the length of
+// the line: they visit every position of two windows of the text (its start
+// and a place that turns with the input), each a line of its own that starts
+// at a character boundary, and compare a window with the whole text at two of
+// its positions.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +20,8 @@
 
 namespace {
 
-// The position tests walk from the first byte, so a call costs the length of
-// the line; positions beyond this are not all visited.
-constexpr int kMaxVisited = 600;
+// Bytes of a window; windows start at a character boundary.
+constexpr std::size_t kWindow = 32;
 
 bool IsValidClass(int c)
 {
@@ -32,8 +36,7 @@ int LengthToNul(std::string_view text)
 void CheckClasses(std::string_view text)
 {
     const int len = LengthToNul(text);
-    const int last = std::min(len, kMaxVisited);
-    for (int pos = -2; pos <= last + 2; ++pos) {
+    for (int pos = -2; pos <= len + 2; ++pos) {
         const bool lead = IsLeadByteAt(text, pos);
         const bool trail = IsTrailByteAt(text, pos);
         const int charClass = GetCharClassAt(text, pos);
@@ -61,8 +64,7 @@ void CheckClasses(std::string_view text)
 void CheckPicker(std::string_view line)
 {
     const int len = LengthToNul(line);
-    const int last = std::min(len, kMaxVisited);
-    for (int index = -1; index <= last; ++index) {
+    for (int index = -1; index <= len; ++index) {
         const std::string word = PickWordAt(line, index);
         for (const char c : word)
             FUZZ_CHECK(!IsSeparator(static_cast<unsigned char>(c)));
@@ -123,9 +125,8 @@ void CheckTokenizer(std::string_view input)
 void CheckWholeWord(std::string_view line)
 {
     const int len = LengthToNul(line);
-    const int last = std::min(len, kMaxVisited / 4);
-    for (int start = -1; start <= last + 1; ++start) {
-        for (int length = 0; length <= 4; ++length) {
+    for (int start = -1; start <= len + 1; ++start) {
+        for (int length = 0; length <= 3; ++length) {
             const bool whole = IsWholeWordAt(line, start, length);
             if (start < 0 || length < 1 || start + length > len)
                 FUZZ_CHECK(!whole);
@@ -135,7 +136,20 @@ void CheckWholeWord(std::string_view line)
     }
 }
 
-void CheckCaseMapping(std::string_view input)
+// Where characters begin when the text is walked from its first byte as the
+// classes walk it: a lead byte takes the next byte with it, unless the line
+// ends there.
+std::vector<bool> CharacterStarts(std::string_view text)
+{
+    const std::size_t len = static_cast<std::size_t>(LengthToNul(text));
+    std::vector<bool> starts(len + 1, false);
+    for (std::size_t i = 0; i < len; i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < len) ? 2 : 1)
+        starts[i] = true;
+    starts[len] = true;
+    return starts;
+}
+
+void CheckCaseMapping(std::string_view input, const std::vector<bool>& starts)
 {
     std::string lower(input);
     std::string upper(input);
@@ -150,9 +164,32 @@ void CheckCaseMapping(std::string_view input)
         if (upper[i] != input[i])
             FUZZ_CHECK(c >= 'a' && c <= 'z' && upper[i] == static_cast<char>(c - 32));
         // A second byte of a double-byte character never changes.
-        if (IsTrailByteAt(input, static_cast<int>(i)))
+        if (i + 1 < starts.size() && !starts[i])
             FUZZ_CHECK(lower[i] == input[i] && upper[i] == input[i]);
     }
+}
+
+void CheckWindow(std::string_view window)
+{
+    // Exactly the window's bytes, so that a read past it is caught too.
+    auto block = std::make_unique<char[]>(window.size());
+    std::memcpy(block.get(), window.data(), window.size());
+    const std::string_view line(block.get(), window.size());
+    CheckClasses(line);
+    CheckPicker(line);
+    CheckWholeWord(line);
+}
+
+// A window of the text reads as the text itself wherever the window holds
+// the whole character.
+void CheckWindowAgainstText(std::string_view text, std::size_t start, std::size_t pos)
+{
+    const std::string_view window = text.substr(start);
+    const int inText = static_cast<int>(start + pos);
+    const int inWindow = static_cast<int>(pos);
+    FUZZ_CHECK(GetCharClassAt(text, inText) == GetCharClassAt(window, inWindow));
+    FUZZ_CHECK(IsLeadByteAt(text, inText) == IsLeadByteAt(window, inWindow));
+    FUZZ_CHECK(IsTrailByteAt(text, inText) == IsTrailByteAt(window, inWindow));
 }
 
 }  // namespace
@@ -164,11 +201,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(block.get(), data, size);
     const std::string_view text(block.get(), size);
 
-    CheckClasses(text);
-    CheckPicker(text);
+    const std::vector<bool> starts = CharacterStarts(text);
+    const std::size_t len = starts.size() - 1;
+    const auto boundaryAtOrBefore = [&](std::size_t pos) {
+        while (pos > 0 && !starts[pos])
+            --pos;
+        return pos;
+    };
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    const std::size_t later = boundaryAtOrBefore(len > kWindow ? kWindow + hash % (len - kWindow) : 0);
+    CheckWindow(text.substr(0, kWindow));
+    if (later > 0)
+        CheckWindow(text.substr(later, kWindow));
+    // The later window against the whole text, at its first character and at
+    // one further on.
+    CheckWindowAgainstText(text, later, 0);
+    CheckWindowAgainstText(text, later, (hash >> 16) % kWindow);
+
     CheckTokenizer(text);
-    CheckWholeWord(text);
-    CheckCaseMapping(text);
+    CheckCaseMapping(text, starts);
     if (size >= 2)
         FUZZ_CHECK(IsValidClass(GetCharClass(static_cast<unsigned>(data[0]) << 8 | data[1])));
     return 0;

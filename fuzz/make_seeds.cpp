@@ -142,6 +142,7 @@ void ProfileSeeds(const fs::path& dir)
     Put(dir, "japanese-section", "[\x8e\xab\x8f\x91]\nPath=\x82\xa0\x83\x5c\n[\x83\x41]\nk=wide\n");
     Put(dir, "long-value", "[Index]\nDir=" + std::string(300, 'v') + "\n[FileID]\n1=2147483648\n");
     Put(dir, "no-last-end", "[FileID]\n0=/a\n1=/b");
+    Put(dir, "byte-order-mark", "\xEF\xBB\xBF[Index]\r\nDir=/d/\r\n[Option]\r\nLeftAuto=12abc\r\n");
 }
 
 void WordSeeds(const fs::path& dir)

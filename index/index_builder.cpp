@@ -96,7 +96,10 @@ void CIndexBuilder::CImpl::ReadDictionary(const std::string& dictionary, std::in
     CFileHandle fd = OpenDictionary(path);
     ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::vector<char> buffer(kReadChunk);
+    // A small dictionary needs no more than its size.
+    struct stat st {};
+    const std::size_t fileSize = ::fstat(fd.Get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : kReadChunk;
+    std::vector<char> buffer(std::clamp<std::size_t>(fileSize + 1, 4096, kReadChunk));
     std::int64_t bufferPos = 0;  // file position of buffer[0]
     std::size_t begin = 0;       // first byte of the current line
     std::size_t searched = 0;    // bytes from `begin` known to hold no LF
@@ -309,15 +312,8 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
     commit.SetStepHook(m_commitHook);
     commit.Open(dictionaries);
 
-    m_stats = {};
-    for (std::size_t i = 0; i < dictionaries.size(); ++i)
-        m_pImpl->ReadDictionary(dictionaries[i], static_cast<std::int16_t>(i), m_stats);
-
-    CIndexWordTable& words = m_pImpl->words;
-    m_stats.postings = words.PostingCount();
-    m_stats.words = words.WordCount();
-    words.Finish();
-
+    ReadAll(dictionaries);
+    const CIndexWordTable& words = m_pImpl->words;
     for (std::size_t file = 0; file < words.IndexFileCount(); ++file) {
         commit.WriteFile(words.IndexFileName(file),
                          [&](CByteWriter& writer) { words.StoreIndexFile(file, writer); });
@@ -331,4 +327,28 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
                      [&](CByteWriter& writer) { writer.Write(descriptor.data(), descriptor.size()); });
 
     commit.Commit();
+}
+
+void CIndexBuilder::BuildInMemory(const std::vector<std::string>& dictionaries, const FileSink& sink)
+{
+    ReadAll(dictionaries);
+    const CIndexWordTable& words = m_pImpl->words;
+    for (std::size_t file = 0; file < words.IndexFileCount(); ++file) {
+        CByteWriter writer;
+        words.StoreIndexFile(file, writer);
+        sink(words.IndexFileName(file), writer.Bytes());
+        ++m_stats.indexFiles;
+    }
+}
+
+void CIndexBuilder::ReadAll(const std::vector<std::string>& dictionaries)
+{
+    m_stats = {};
+    for (std::size_t i = 0; i < dictionaries.size(); ++i)
+        m_pImpl->ReadDictionary(dictionaries[i], static_cast<std::int16_t>(i), m_stats);
+
+    CIndexWordTable& words = m_pImpl->words;
+    m_stats.postings = words.PostingCount();
+    m_stats.words = words.WordCount();
+    words.Finish();
 }

@@ -50,6 +50,13 @@ public:
     // A builder serves one run.
     void Build(const std::string& outDir, const std::vector<std::string>& dictionaries);
 
+    // The index of the dictionaries without writing anything: each index
+    // file's name and bytes in turn to `sink`, as Build() would write them
+    // (the descriptor aside). Throws as Build() does; a builder serves one
+    // run of either.
+    using FileSink = std::function<void(const std::string& fileName, const std::vector<unsigned char>& bytes)>;
+    void BuildInMemory(const std::vector<std::string>& dictionaries, const FileSink& sink);
+
     const CIndexStats& Stats() const { return m_stats; }
 
     // Called at each step of writing and committing the new index (see
@@ -62,6 +69,8 @@ public:
     static std::string DescriptorValue(const std::string& path);
 
 private:
+    void ReadAll(const std::vector<std::string>& dictionaries);
+
     struct CImpl;
     std::unique_ptr<CImpl> m_pImpl;
     CIndexStats m_stats;

@@ -204,6 +204,30 @@ TEST_F(IndexBuilderTest, LinesAcrossReadBuffersKeepTheirOffsets)
     EXPECT_EQ(Load(), expected);
 }
 
+// The index in memory is byte for byte the index files of a build.
+TEST_F(IndexBuilderTest, InMemoryIndexIsTheBuiltFiles)
+{
+    const std::vector<std::string> dictionaries = {
+        Dict("a.txt", "Apple pie (n)\r\nzebra 3rd don't\r\n\x93\xfa\x96\x7b word\n"),
+        Dict("b.txt", std::string(5000, 'q') + " apple\nlast line without end"),
+    };
+    ASSERT_TRUE(Build(dictionaries));
+    std::map<std::string, std::string> inMemory;
+    CIndexBuilder builder;
+    builder.BuildInMemory(dictionaries, [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+        EXPECT_TRUE(inMemory.emplace(name, std::string(bytes.begin(), bytes.end())).second) << name;
+    });
+    std::map<std::string, std::string> written;
+    for (const auto& entry : fs::directory_iterator(m_dir / "index")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("$$TMP$$."))
+            written[name] = ReadText(entry.path());
+    }
+    EXPECT_EQ(inMemory, written);
+    EXPECT_EQ(builder.Stats().indexFiles, written.size());
+    EXPECT_GE(written.size(), 4u);
+}
+
 TEST_F(IndexBuilderTest, CtrlZEndsTheText)
 {
     // Text-mode reading stops there, however much of the file follows.
