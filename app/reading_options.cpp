@@ -13,6 +13,8 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::inflections, "Inflections"},
     {EReadingOption::detectEncoding, "DetectEncoding"},
     {EReadingOption::markWord, "MarkWord"},
+    {EReadingOption::lookupMessage, "LookupMessage"},
+    {EReadingOption::openFiles, "OpenFiles"},
 };
 
 }  // namespace

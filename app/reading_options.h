@@ -1,6 +1,7 @@
 #pragma once
 // Switches of the reading help added beside the lookup: inflected forms,
-// detection of UTF-8 and UTF-16 texts, marking the looked-up word. They live in
+// detection of UTF-8 and UTF-16 texts, marking the looked-up word, the
+// message after a lookup, files opened from outside. They live in
 // section [Option] of the profile; each is on unless the profile says 0.
 // Read afresh at every call, like every setting.
 
@@ -10,6 +11,8 @@ enum class EReadingOption {
     inflections,     // Inflections: look up base forms when a word gives no line
     detectEncoding,  // DetectEncoding: load UTF-8 and UTF-16 texts converted
     markWord,        // MarkWord: mark the looked-up word in the result pane
+    lookupMessage,   // LookupMessage: tell the word and its line count after a lookup
+    openFiles,       // OpenFiles: open files named at start, handed over or dropped
 };
 
 inline constexpr std::string_view kReadingOptionSection = "Option";

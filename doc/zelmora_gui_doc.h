@@ -96,6 +96,9 @@ public:
     std::optional<bool> OnUpdateCommand(int nID) const override;
 
     CTranslationAidDlg m_translationAidDlg;  // inert: never shown
+    // What the result panes mark: the word, phrase or base forms the last
+    // lookup looked up, in lower case.
+    std::vector<std::string> m_markedWords;
 
 private:
     void NotifyStateChanged();

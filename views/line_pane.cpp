@@ -234,13 +234,16 @@ void CLinePane::DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDe
     CSortedStringList& list = List();
     if (list.IsEmpty())
         return;
+    m_wordsToMark = WordsToMark();
     CSortedStringList::POSITION pos = RowPosition(list, first);
     m_yPos = yFirst;
     for (int row = 0; row < count && pos != nullptr; ++row) {
         const std::string_view entry = list.GetNext(pos);
+        FindWordMarks(entry, m_wordsToMark, m_marks);
         DrawRow(painter, CRowLayout(entry, m_bDropLineEnd, font, pDevice, m_tm.tmAveCharWidth), m_yPos);
         m_yPos += m_tm.tmHeight;
     }
+    m_marks.clear();
 }
 
 void CLinePane::DrawRow(QPainter& painter, const CRowLayout& layout, int y)
@@ -256,6 +259,44 @@ void CLinePane::DrawRow(QPainter& painter, const CRowLayout& layout, int y)
         if (!run.bCell) {
             painter.setPen(text);
             run.Draw(painter, y, m_tm.tmAscent);
+        }
+    }
+    if (!m_marks.empty())
+        DrawMarks(painter, layout, y);
+}
+
+void CLinePane::DrawMarks(QPainter& painter, const CRowLayout& layout, int y)
+{
+    // The highlight colours; where they are the normal ones (as they are by
+    // default) a mark could not be seen, and it is drawn reversed instead.
+    const bool bPlain = m_crHlTxt == m_crBk && m_crHlBk == m_crTxt;
+    const QColor background = ToQColor(bPlain ? m_crTxt : m_crHlTxt);
+    const QColor text = ToQColor(bPlain ? m_crBk : m_crHlBk);
+    const int h = m_tm.tmHeight;
+    for (const CRowRun& run : layout.Runs()) {
+        for (const CByteRange& mark : m_marks) {
+            if (mark.nEnd <= run.nBegin || mark.nBegin >= run.nEnd)
+                continue;
+            QRect cells(run.x, y, run.width, h);
+            if (!run.bCell) {
+                // The units whose source bytes lie inside the mark.
+                const auto first = std::lower_bound(run.offsets.begin(), run.offsets.end(), mark.nBegin);
+                const auto last = std::lower_bound(first, run.offsets.end(), mark.nEnd);
+                const int x0 = run.XOfUnit(static_cast<int>(first - run.offsets.begin()));
+                const int x1 = last == run.offsets.end() ? run.x + run.width
+                                                         : run.XOfUnit(static_cast<int>(last - run.offsets.begin()));
+                cells = QRect(x0, y, x1 - x0, h);
+            }
+            painter.fillRect(cells, background);
+            if (run.bCell)
+                continue;
+            // The run drawn again inside the mark only, so the glyphs stay
+            // exactly where the unmarked drawing put them.
+            painter.save();
+            painter.setClipRect(cells, Qt::IntersectClip);
+            painter.setPen(text);
+            run.Draw(painter, y, m_tm.tmAscent);
+            painter.restore();
         }
     }
 }

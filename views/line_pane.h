@@ -10,13 +10,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/cmd_target.h"
 #include "doc/zelmora_gui_doc.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
 #include "views/log_font.h"
+#include "words/word_marks.h"
 
 class QPaintDevice;
 class QPainter;
@@ -74,6 +77,9 @@ protected:
     // Reads the selected font's metrics on the pane's window into m_tm.
     void MeasureFont();
 
+    // The words whose whole-word occurrences the rows mark; none here.
+    virtual std::vector<std::string> WordsToMark() const { return {}; }
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,6 +126,8 @@ private:
     void DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, std::size_t first, int count,
                   int yFirst);
     void DrawRow(QPainter& painter, const CRowLayout& layout, int y);
+    // The row's marked parts over what DrawRow drew.
+    void DrawMarks(QPainter& painter, const CRowLayout& layout, int y);
     void WatchGathering();
 
     CZelmoraGuiDoc* m_pDoc;
@@ -135,4 +143,6 @@ private:
     bool m_bAreaFromFont = false;
     std::size_t m_nPaintedCount = 0;
     QTimer m_fillTimer;
+    std::vector<std::string> m_wordsToMark;  // for this paint
+    std::vector<CByteRange> m_marks;         // of the row being painted
 };

@@ -1,5 +1,6 @@
 #include "views/zel_disp_view.h"
 
+#include "app/reading_options.h"
 #include "app/resource.h"
 
 CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
@@ -14,4 +15,11 @@ std::optional<bool> CZelDispView::OnUpdateCommand(int nID) const
     if (nID == ID_TEXT_OUTPUT)
         return false;
     return CLinePane::OnUpdateCommand(nID);
+}
+
+std::vector<std::string> CZelDispView::WordsToMark() const
+{
+    if (!IsReadingOptionOn(EReadingOption::markWord))
+        return {};
+    return GetDocument()->m_markedWords;
 }

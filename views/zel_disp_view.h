@@ -1,6 +1,6 @@
 #pragma once
 // The result pane: the dictionary lines the lookups found, each painted
-// without its CR LF. Double-clicks do nothing here.
+// without its CR LF, the looked-up word marked. Double-clicks do nothing here.
 
 #include "views/line_pane.h"
 
@@ -11,4 +11,8 @@ public:
     explicit CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent = nullptr);
 
     std::optional<bool> OnUpdateCommand(int nID) const override;
+
+protected:
+    // The looked-up word, phrase or base forms, while the profile asks for it.
+    std::vector<std::string> WordsToMark() const override;
 };

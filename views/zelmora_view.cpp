@@ -11,6 +11,7 @@
 #include "dialogs/user_feedback.h"
 #include "index/lookup.h"
 #include "res/string_table.h"
+#include "views/lookup_report.h"
 #include "views/pane_dialogs.h"
 #include "views/row_layout.h"
 #include "words/word_extraction.h"
@@ -112,7 +113,11 @@ void CZelmoraView::AutoLookup(QPoint point)
     if (!word || word->empty())
         return;
     const std::string indexDir = GetProfileString("Index", "Dir", "");
-    if (LookupPickedWord(*GetDocument(), indexDir, *word).result == EEntryResult::lookedUp)
+    CZelmoraGuiDoc* pDoc = GetDocument();
+    CLookupReport report(*pDoc, *word);
+    const CEntryOutcome outcome = LookupPickedWord(*pDoc, indexDir, *word, LookupInflections());
+    report.Report(outcome);
+    if (outcome.result == EEntryResult::lookedUp)
         MessageBeep();
 }
 
@@ -127,6 +132,9 @@ void CZelmoraView::ManualLookup(QPoint point)
     if (!entry || entry->empty())
         return;
     const std::string indexDir = GetProfileString("Index", "Dir", "");
-    if (LookupManualEntry(*pDoc, indexDir, *entry).result == EEntryResult::lookedUp)
+    CLookupReport report(*pDoc, *entry);
+    const CEntryOutcome outcome = LookupManualEntry(*pDoc, indexDir, *entry, LookupInflections());
+    report.Report(outcome);
+    if (outcome.result == EEntryResult::lookedUp)
         MessageBeep();
 }

@@ -10,7 +10,7 @@ void FindWordMarks(std::string_view line, std::span<const std::string> words, st
     marks.clear();
     line = line.substr(0, std::min(line.size(), line.find('\0')));
     const int n = static_cast<int>(line.size());
-    if (n == 0)
+    if (n == 0 || words.empty())
         return;
     std::string lower(line);
     AnsiLower(lower);

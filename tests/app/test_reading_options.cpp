@@ -17,6 +17,8 @@ struct COptionsCase {
     bool inflections;
     bool detectEncoding;
     bool markWord;
+    bool lookupMessage = true;
+    bool openFiles = true;
 };
 
 class ReadingOptionsTest : public CTempDirTest, public ::testing::WithParamInterface<COptionsCase> {
@@ -36,6 +38,8 @@ TEST_P(ReadingOptionsTest, ReadsEachSwitch)
     EXPECT_EQ(IsReadingOptionOn(EReadingOption::inflections), c.inflections);
     EXPECT_EQ(IsReadingOptionOn(EReadingOption::detectEncoding), c.detectEncoding);
     EXPECT_EQ(IsReadingOptionOn(EReadingOption::markWord), c.markWord);
+    EXPECT_EQ(IsReadingOptionOn(EReadingOption::lookupMessage), c.lookupMessage);
+    EXPECT_EQ(IsReadingOptionOn(EReadingOption::openFiles), c.openFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         COptionsCase{"NoProfile", nullptr, true, true, true},
         COptionsCase{"EmptySection", "[Option]\n", true, true, true},
         COptionsCase{"InflectionsOff", "[Option]\nInflections=0\n", false, true, true},
-        COptionsCase{"AllOff", "[Option]\nInflections=0\nDetectEncoding=0\nMarkWord=0\n", false, false, false},
+        COptionsCase{"AllOff",
+                     "[Option]\nInflections=0\nDetectEncoding=0\nMarkWord=0\nLookupMessage=0\nOpenFiles=0\n", false,
+                     false, false, false, false},
+        COptionsCase{"OpenFilesOff", "[Option]\nOpenFiles=0\n", true, true, true, true, false},
         COptionsCase{"NamesIgnoreCase", "[OPTION]\ndetectencoding=0\n", true, false, true},
         COptionsCase{"AnyOtherNumberIsOn", "[Option]\nMarkWord=2\n", true, true, true},
         COptionsCase{"OtherSectionIgnored", "[Index]\nInflections=0\n", true, true, true}),

@@ -1,0 +1,83 @@
+#include "views/lookup_report.h"
+
+#include <QFile>
+
+#include "app/reading_options.h"
+#include "doc/status_message.h"
+#include "doc/zelmora_gui_doc.h"
+#include "index/inflected_lookup.h"
+#include "words/char_class.h"
+#include "words/cp932_converter.h"
+#include "words/english_morphology.h"
+
+namespace {
+
+QString FromCp932(std::string_view bytes)
+{
+    return QString::fromStdU16String(Cp932ToUtf16(bytes).text);
+}
+
+}  // namespace
+
+const CEnglishMorphology* LookupInflections()
+{
+    return IsReadingOptionOn(EReadingOption::inflections) ? &CEnglishMorphology::Default() : nullptr;
+}
+
+std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome)
+{
+    if (!outcome.baseForms.empty())
+        return outcome.baseForms;
+    return {outcome.word};
+}
+
+QString LookupStatusText(const CEntryOutcome& outcome, bool bCount)
+{
+    if (outcome.result != EEntryResult::lookedUp)
+        return {};
+    const QString word = FromCp932(outcome.word);
+    const QString file = QFile::decodeName(QByteArray::fromStdString(outcome.indexFilePath));
+    switch (outcome.status) {
+    case ELookupStatus::busy: return {};
+    case ELookupStatus::noIndexFile:
+        if (!bCount)
+            return {};
+        return QString::fromUtf8("%1: インデックスファイル %2 を開けません").arg(word, file);
+    case ELookupStatus::wrongVersion:
+        if (!bCount)
+            return {};
+        return QString::fromUtf8("%1: インデックスファイル %2 は対応していないバージョンです").arg(word, file);
+    case ELookupStatus::done: break;
+    }
+    const QString forms =
+        outcome.baseForms.empty() ? word : FromCp932(BaseFormsNote(outcome.word, outcome.baseForms));
+    if (!bCount)
+        return outcome.baseForms.empty() ? QString() : forms;
+    return QString::fromUtf8("%1: %2 行").arg(forms).arg(outcome.nLines);
+}
+
+CLookupReport::CLookupReport(CZelmoraGuiDoc& doc, std::string_view entry)
+    : m_doc(doc), m_previousMarks(doc.m_markedWords)
+{
+    // A lookup of this document from another window is under way: its marks stay.
+    if (doc.m_bLookupBusy)
+        return;
+    std::string lower(entry);
+    AnsiLower(lower);
+    doc.m_markedWords = {lower};
+}
+
+void CLookupReport::Report(const CEntryOutcome& outcome)
+{
+    const bool bRan = outcome.result == EEntryResult::lookedUp && outcome.status != ELookupStatus::busy;
+    std::vector<std::string> marks = bRan ? MarkedWordsOf(outcome) : m_previousMarks;
+    if (marks != m_doc.m_markedWords) {
+        m_doc.m_markedWords = std::move(marks);
+        m_doc.UpdateAllViews();
+    }
+    if (!bRan)
+        return;
+    const QString text = LookupStatusText(outcome, IsReadingOptionOn(EReadingOption::lookupMessage));
+    if (!text.isEmpty())
+        ShowStatusMessage(text);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What a lookup leaves besides its lines: the words the result panes mark and
+// the message pane's account of it.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/lookup.h"
+
+class CEnglishMorphology;
+class CZelmoraGuiDoc;
+
+// The morphology the lookups use while the profile asks for inflected forms.
+const CEnglishMorphology* LookupInflections();
+
+// The words the result panes mark after `outcome`: its base forms when they
+// stood in for the word, else the word or phrase looked up.
+std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome);
+
+// "harbour: 52 行", "applies → apply: 4 行", or the index file that could not
+// be opened. With `bCount` false only the base forms that stood in
+// ("applies → apply"); empty when there is nothing to say.
+QString LookupStatusText(const CEntryOutcome& outcome, bool bCount);
+
+// Around one lookup of the text pane.
+class CLookupReport {
+public:
+    // Before the lookup of `entry`: the result panes mark it as its lines come in.
+    CLookupReport(CZelmoraGuiDoc& doc, std::string_view entry);
+    // After it: the marks and the message, as the profile asks. A lookup that
+    // did not run (or was refused) leaves the marks as they were.
+    void Report(const CEntryOutcome& outcome);
+
+private:
+    CZelmoraGuiDoc& m_doc;
+    std::vector<std::string> m_previousMarks;
+};
