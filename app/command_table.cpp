@@ -70,6 +70,8 @@ constexpr SMenuItem kOption[] = {
     Cmd("背景色", 0, "", "", ID_BK_COLOR),
     kPopupEnd,
     Cmd("設定", 0, "", "", ID_SETTINGS),
+    kSeparator,
+    Cmd("変化形も引く", 0, "", "", ID_OPTION_INFLECTIONS),
 };
 constexpr SMenuItem kExtras[] = {
     Cmd("ﾃｷｽﾄﾌｧｲﾙ出力", 0, "", "", ID_TEXT_OUTPUT),
@@ -151,6 +153,7 @@ constexpr SPrompt kPrompts[] = {
     {ID_FONT, "フォントを指定します"},
     {ID_BK_COLOR, "背景色を指定します"},
     {ID_SETTINGS, "辞書引きの設定をします"},
+    {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
 };
 
 constexpr SToolbarButton kToolbar[] = {
@@ -173,6 +176,7 @@ constexpr int kAllCommands[] = {
     ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_APP_ABOUT, ID_APP_EXIT,
     ID_HELP_INDEX, ID_NEXT_PANE, ID_PREV_PANE, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
     ID_TEXT_OUTPUT, ID_TRANSLATION_AID, ID_TEXT_COLOR, ID_FONT, ID_BK_COLOR, ID_SETTINGS,
+    ID_OPTION_INFLECTIONS,
 };
 
 std::string WithMnemonic(const char* caption, char mnemonic)

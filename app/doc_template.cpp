@@ -12,6 +12,7 @@
 #include "base/file_handle.h"
 #include "dialogs/user_feedback.h"
 #include "doc/gui_message.h"
+#include "doc/status_message.h"
 #include "res/string_table.h"
 
 namespace {
@@ -149,6 +150,18 @@ void CDocTemplate::AddToRecentFileList(const std::string& path)
 {
     if (m_addToRecent)
         m_addToRecent(path);
+}
+
+void CDocTemplate::OpenTextsInNewWindows(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        if (!OpenRegularFile(path).IsOpen()) {
+            ShowStatusMessage(CZelmoraGuiDoc::CannotOpenMessage(path));
+            continue;
+        }
+        if (CZelmoraGuiDoc* pDoc = OpenDocumentFile(nullptr))
+            pDoc->OpenTextFrom(path);
+    }
 }
 
 void CDocTemplate::CloseDocument(CZelmoraGuiDoc* pDoc)

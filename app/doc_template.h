@@ -42,6 +42,10 @@ public:
     void OnDocumentStateChanged(CZelmoraGuiDoc* pDoc) override;
     void AddToRecentFileList(const std::string& path) override;
     void CloseDocument(CZelmoraGuiDoc* pDoc) override;
+    // Each text loaded as the panes' Open loads it, in a new window of its
+    // own; a file that cannot be opened gets none, and the message pane
+    // names it.
+    void OpenTextsInNewWindows(const std::vector<std::string>& paths) override;
 
 private:
     struct SDocEntry {

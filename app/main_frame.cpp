@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -19,10 +20,13 @@
 #include "app/command_router.h"
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
+#include "app/reading_options.h"
 #include "app/recent_file_list.h"
 #include "app/resource.h"
+#include "dialogs/user_feedback.h"
 #include "doc/zelmora_gui_doc.h"
 #include "res/string_table.h"
+#include "views/dropped_files.h"
 #include "views/split_frame.h"
 
 // The icons live in the library's resources.
@@ -80,6 +84,7 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
         UpdateIndicators();
         UpdateCommandUI();
     });
+    setAcceptDrops(true);
     m_closeTimer.setInterval(kClosePollMs);
     connect(&m_closeTimer, &QTimer::timeout, this, &CMainFrame::CloseWhenIdle);
 }
@@ -153,7 +158,7 @@ void CMainFrame::CreateActions()
         }
         pAction->setShortcuts(keys);
         pAction->setShortcutContext(Qt::WindowShortcut);
-        if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR)
+        if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR || nID == ID_OPTION_INFLECTIONS)
             pAction->setCheckable(true);
         connect(pAction, &QAction::triggered, this, [this, nID] { m_pRouter->Execute(nID); });
         // In the window itself, so the accelerators work whichever menu bar is shown.
@@ -286,6 +291,7 @@ void CMainFrame::UpdateCommandUI()
         pAction->setEnabled(m_pRouter->IsEnabled(nID));
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar && m_wndToolBar->isVisibleTo(this));
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
+    m_actions.at(ID_OPTION_INFLECTIONS)->setChecked(IsReadingOptionOn(EReadingOption::inflections));
     UpdateRecentFileMenu();
     UpdateWindowList();
     UpdateTitle();
@@ -393,6 +399,11 @@ bool CMainFrame::OnCommand(int nID)
     switch (nID) {
     case ID_VIEW_TOOLBAR: m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this)); return true;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); return true;
+    case ID_OPTION_INFLECTIONS:
+        // Stored at once: the next lookup reads it.
+        if (!SetReadingOption(EReadingOption::inflections, !IsReadingOptionOn(EReadingOption::inflections)))
+            ShowProfileWriteError();
+        return true;
     case ID_WINDOW_NEW:
         if (CSplitFrame* pFrame = GetActiveFrame())
             m_pTemplate->CreateNewFrame(pFrame->GetDocument());
@@ -408,7 +419,8 @@ std::optional<bool> CMainFrame::OnUpdateCommand(int nID) const
 {
     switch (nID) {
     case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR: return true;
+    case ID_VIEW_STATUS_BAR:
+    case ID_OPTION_INFLECTIONS: return true;
     case ID_WINDOW_NEW:
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
@@ -497,6 +509,34 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     m_closeTimer.stop();
     m_pTemplate->CloseAllDocuments();
     QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (TakesDroppedFiles(pEvent->mimeData()))
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    if (TakesDroppedFiles(pEvent->mimeData()))
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    if (!TakesDroppedFiles(pEvent->mimeData())) {
+        pEvent->ignore();
+        return;
+    }
+    const std::vector<std::string> paths = DroppedFiles(pEvent->mimeData());
+    pEvent->acceptProposedAction();
+    // After the drop has ended: a load runs the event loop.
+    QTimer::singleShot(0, this, [this, paths] { m_pTemplate->OpenTextsInNewWindows(paths); });
 }
 
 void CMainFrame::CloseWhenIdle()

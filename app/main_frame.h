@@ -64,6 +64,10 @@ public:
 protected:
     bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    // Files dropped outside the panes open each in a new window.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:

@@ -39,4 +39,6 @@ enum ECommandId : int {
     ID_FONT = 32771,
     ID_BK_COLOR = 32772,
     ID_SETTINGS = 32773,
+    // Toggles looking up the base forms of a word that gives no line.
+    ID_OPTION_INFLECTIONS = 32774,
 };

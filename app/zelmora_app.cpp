@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
@@ -18,14 +19,17 @@
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
+#include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/profile.h"
+#include "app/reading_options.h"
 #include "app/resource.h"
 #include "app/settings_seam.h"
 #include "dialogs/dialog_base.h"
 #include "doc/file_dialogs.h"
 #include "dialogs/user_feedback.h"
 #include "doc/gui_message.h"
+#include "doc/status_message.h"
 #include "doc/zelmora_gui_doc.h"
 #include "res/string_table.h"
 #include "views/line_pane.h"
@@ -73,6 +77,17 @@ CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
     if (m_pQtTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(m_pQtTranslator.get());
     m_router.SetRouteProvider([this] { return Route(); });
+    // Qt took its own options out; what is left names files, as a desktop
+    // passes them (an argument after "--" may begin with a dash).
+    bool bOptionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!bOptionsEnded && arg == "--") {
+            bOptionsEnded = true;
+        } else if (bOptionsEnded || (!arg.empty() && arg.front() != '-')) {
+            m_commandLineFiles.push_back(AbsoluteFilePath(arg));
+        }
+    }
 }
 
 CZelmoraApp::~CZelmoraApp()
@@ -89,8 +104,14 @@ bool CZelmoraApp::InitInstance()
     QDir().mkpath(profileDir);
     m_pInstanceLock = std::make_unique<QLockFile>(profileDir + QStringLiteral("/zelmora.lock"));
     m_pInstanceLock->setStaleLockTime(0);  // a live holder keeps it however long it runs
+    const QString socketPath = CInstanceChannel::SocketPath(profileDir);
+    const bool bOpenFiles = IsReadingOptionOn(EReadingOption::openFiles);
     if (!m_pInstanceLock->tryLock(0)) {
         m_pInstanceLock.reset();
+        // Files named: the running program opens them. Either way this one
+        // ends without a word.
+        if (bOpenFiles && !m_commandLineFiles.empty())
+            CInstanceChannel::HandOver(socketPath, m_commandLineFiles);
         return false;
     }
 
@@ -125,6 +146,10 @@ bool CZelmoraApp::InitInstance()
         if (m_pMainFrame)
             m_pMainFrame->UpdateCommandUI();
     });
+    SetStatusMessageSink([this](const QString& text) {
+        if (m_pMainFrame)
+            m_pMainFrame->SetMessageText(text);
+    });
 
     // 6, 7. Shown and painted before anything else asks for the user.
     m_pMainFrame->resize(InitialMainWindowSize(*m_pMainFrame));
@@ -140,13 +165,48 @@ bool CZelmoraApp::InitInstance()
     if (GetProfileString("Index", "Dir", "").empty())
         RunSettingsDialog();
 
-    // 10, 11. The first window, as New makes it; the command line is not looked at.
+    // 10. The first window, as New makes it.
     OnFileNew();
+    // 11. Files named on the command line: the first into that window, each
+    // other into one of its own; and from now on those a second start hands over.
+    if (bOpenFiles) {
+        OpenCommandLineFiles();
+        m_pChannel = std::make_unique<CInstanceChannel>();
+        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
+            // Not inside the socket's signal: a load runs the event loop.
+            QTimer::singleShot(0, this, [this, paths] { OnFilesHandedOver(paths); });
+        });
+    }
     return true;
+}
+
+void CZelmoraApp::OpenCommandLineFiles()
+{
+    if (m_commandLineFiles.empty() || !m_pMainFrame || !m_pDocTemplate)
+        return;
+    std::vector<std::string> rest(m_commandLineFiles.begin() + 1, m_commandLineFiles.end());
+    if (CSplitFrame* pFirst = m_pMainFrame->GetActiveFrame())
+        pFirst->GetDocument()->OpenTextFrom(m_commandLineFiles.front());
+    else
+        rest = m_commandLineFiles;
+    m_pDocTemplate->OpenTextsInNewWindows(rest);
+}
+
+void CZelmoraApp::OnFilesHandedOver(const std::vector<std::string>& paths)
+{
+    if (!m_pMainFrame || !m_pDocTemplate)
+        return;
+    m_pMainFrame->setWindowState((m_pMainFrame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_pMainFrame->show();
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    m_pDocTemplate->OpenTextsInNewWindows(paths);
 }
 
 int CZelmoraApp::ExitInstance()
 {
+    m_pChannel.reset();
+    SetStatusMessageSink(nullptr);
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
     CLinePane::SetSharedPrinter(nullptr);

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/cmd_target.h"
 #include "app/command_router.h"
@@ -14,6 +16,7 @@
 #include "views/split_frame.h"
 
 class CDocTemplate;
+class CInstanceChannel;
 class CMainFrame;
 class QLockFile;
 class QPrinter;
@@ -41,6 +44,14 @@ public:
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     CCommandRouter& GetRouter() { return m_router; }
+    // The files named on the command line (file-system bytes, absolute);
+    // taken from the arguments when the object is made.
+    void SetCommandLineFiles(std::vector<std::string> paths) { m_commandLineFiles = std::move(paths); }
+    const std::vector<std::string>& GetCommandLineFiles() const { return m_commandLineFiles; }
+    // Texts handed over by a second start: each in a new window, and the
+    // main window to the front.
+    void OnFilesHandedOver(const std::vector<std::string>& paths);
+
     // The panes of the document windows made from now on.
     void SetPaneFactory(CSplitFrame::SPaneFactory panes) { m_panes = std::move(panes); }
 
@@ -57,10 +68,13 @@ public:
 private:
     SCommandRoute Route() const;
     void AddToRecentFileList(const std::string& path);
+    void OpenCommandLineFiles();
 
     CCommandRouter m_router;
     CRecentFileList m_recentFiles;
     std::unique_ptr<QLockFile> m_pInstanceLock;
+    std::unique_ptr<CInstanceChannel> m_pChannel;
+    std::vector<std::string> m_commandLineFiles;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QTranslator> m_pQtTranslator;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/reading_options.h"
 #include "app/resource.h"
 #include "base/file_exception.h"
 #include "base/scope_guard.h"
@@ -13,6 +14,7 @@
 #include "dialogs/user_feedback.h"
 #include "doc/file_dialogs.h"
 #include "doc/gui_message.h"
+#include "doc/status_message.h"
 
 CZelmoraGuiDoc::CZelmoraGuiDoc()
 {
@@ -108,7 +110,13 @@ bool CZelmoraGuiDoc::OpenTextFile()
     const std::optional<std::string> path = RunFileDialog(*dialog);
     if (!path)
         return true;
+    return LoadText(*path);
+}
 
+bool CZelmoraGuiDoc::LoadText(const std::string& path)
+{
+    if (m_nTextLoads > 0)
+        return false;
     // While the load runs, the event loop runs too: a second Open of this
     // document would mix two texts in one list, and closing it must wait.
     ++m_nTextLoads;
@@ -117,12 +125,25 @@ bool CZelmoraGuiDoc::OpenTextFile()
         --m_nTextLoads;
         NotifyStateChanged();
     });
+    CTextLoadInfo info;
+    bool bOpened = false;
     try {
-        return LoadTextFile(*path);
+        bOpened = LoadTextFile(path, IsReadingOptionOn(EReadingOption::detectEncoding), &info);
     } catch (...) {
         UpdateAllViews();
         throw;
     }
+    if (info.nUnconvertible > 0)
+        ShowStatusMessage(UnconvertibleMessage(info));
+    return bOpened;
+}
+
+QString CZelmoraGuiDoc::UnconvertibleMessage(const CTextLoadInfo& info)
+{
+    const bool bUtf16 = info.encoding == ETextEncoding::utf16le || info.encoding == ETextEncoding::utf16be;
+    return QString::fromUtf8("%1: CP932 にない %2 文字を ? にしました")
+        .arg(bUtf16 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-8"))
+        .arg(info.nUnconvertible);
 }
 
 bool CZelmoraGuiDoc::IsCommandBlocked(int nID) const
@@ -186,6 +207,31 @@ std::optional<bool> CZelmoraGuiDoc::OnUpdateCommand(int nID) const
     case ID_FILE_CLOSE: return true;
     default: return std::nullopt;
     }
+}
+
+bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)
+{
+    bool bOpened = false;
+    try {
+        bOpened = LoadText(path);
+        if (!bOpened && !IsLoadingText())
+            ShowStatusMessage(CannotOpenMessage(path));
+    } catch (const CFileException& e) {
+        ReportFileError(e, EFileOperation::open, e.m_strFileName.empty() ? path : e.m_strFileName);
+    }
+    UpdateAllViews();
+    return bOpened;
+}
+
+QString CZelmoraGuiDoc::CannotOpenMessage(const std::string& path)
+{
+    return QString::fromUtf8("%1 を開けません").arg(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void CZelmoraGuiDoc::OpenTextsInNewWindows(const std::vector<std::string>& paths)
+{
+    if (m_pHost && !paths.empty())
+        m_pHost->OpenTextsInNewWindows(paths);
 }
 
 void CZelmoraGuiDoc::NotifyStateChanged()

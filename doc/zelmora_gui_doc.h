@@ -5,6 +5,7 @@
 // the text load of the panes' Open.
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
     virtual void AddToRecentFileList(const std::string& path) = 0;
     // Closes every window of the document (no save prompt).
     virtual void CloseDocument(CZelmoraGuiDoc* pDoc) = 0;
+    // Texts from outside, each into a new window of its own.
+    virtual void OpenTextsInNewWindows(const std::vector<std::string>& paths) { (void)paths; }
 };
 
 class CZelmoraGuiDoc : public CZelmoraDoc, public CCmdTarget {
@@ -75,6 +78,22 @@ public:
     // A read error is thrown on (the lines read so far stay); the views are
     // updated before it leaves.
     bool OpenTextFile();
+    // The load of Open, also for a file named at start, handed over or
+    // dropped: today's encodings converted as the profile asks, the message
+    // pane told of characters that became "?". False when the file cannot be
+    // opened or a text of this document is loading.
+    bool LoadText(const std::string& path);
+    // "UTF-8: CP932 にない 3 文字を ? にしました"
+    static QString UnconvertibleMessage(const CTextLoadInfo& info);
+    // LoadText for a file from outside (named at start, handed over,
+    // dropped), as an event rather than a command: a file that cannot be
+    // opened is named in the message pane, a read error reported as the
+    // framework's open reports it; the views are updated whatever happened.
+    bool OpenTextFrom(const std::string& path);
+    // "/path/text.txt を開けません"
+    static QString CannotOpenMessage(const std::string& path);
+    // The host's OpenTextsInNewWindows.
+    void OpenTextsInNewWindows(const std::vector<std::string>& paths);
     bool IsLoadingText() const { return m_nTextLoads > 0; }
 
     // A lookup or a text load of this document runs: the document and its

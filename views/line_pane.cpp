@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include "app/resource.h"
 #include "dialogs/user_feedback.h"
 #include "res/string_table.h"
+#include "views/dropped_files.h"
 #include "views/pane_dialogs.h"
 #include "views/row_layout.h"
 
@@ -64,6 +66,8 @@ CLinePane::CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, Q
     m_fillTimer.setInterval(kFillIntervalMs);
     connect(&m_fillTimer, &QTimer::timeout, this, &CLinePane::WatchGathering);
     m_pDoc->AddView(this);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 CLinePane::~CLinePane()
@@ -181,6 +185,40 @@ void CLinePane::resizeEvent(QResizeEvent* event)
 void CLinePane::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+void CLinePane::dragEnterEvent(QDragEnterEvent* event)
+{
+    // While a text of the document loads, Open is greyed; a drop waits too.
+    if (TakesDroppedFiles(event->mimeData()) && !m_pDoc->IsLoadingText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CLinePane::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (TakesDroppedFiles(event->mimeData()) && !m_pDoc->IsLoadingText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CLinePane::dropEvent(QDropEvent* event)
+{
+    if (!TakesDroppedFiles(event->mimeData()) || m_pDoc->IsLoadingText()) {
+        event->ignore();
+        return;
+    }
+    const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+    event->acceptProposedAction();
+    // The first into this window, any others each into one of its own; after
+    // the drop has ended, since a load runs the event loop.
+    CZelmoraGuiDoc* pDoc = m_pDoc;
+    QTimer::singleShot(0, this, [pDoc, paths] {
+        pDoc->OpenTextFrom(paths.front());
+        pDoc->OpenTextsInNewWindows(std::vector<std::string>(paths.begin() + 1, paths.end()));
+    });
 }
 
 // The panes take no keys: they reach the frame (F6, the accelerators).

@@ -105,6 +105,8 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
                                             "    文字色",
                                             "    背景色",
                                             "  設定",
+                                            "  -",
+                                            "  変化形も引く",
                                             "[おまけ]",
                                             "  ﾃｷｽﾄﾌｧｲﾙ出力 (greyed)",
                                             "  短文翻訳支援 (greyed)",

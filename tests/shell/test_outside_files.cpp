@@ -1,0 +1,300 @@
+// Files that come from outside the program: named on the command line,
+// handed over by a second start, dropped on a window; and the reading
+// switches the main window offers and shows.
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/instance_channel.h"
+#include "app/reading_options.h"
+#include "shell/shell_support.h"
+#include "views/zelmora_view.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines TextOf(const CSplitFrame* pFrame)
+{
+    Lines lines;
+    for (std::string_view line : pFrame->GetDocument()->m_textList)
+        lines.emplace_back(line);
+    return lines;
+}
+
+QStringList Titles(CMainFrame& frame)
+{
+    QStringList titles;
+    for (const CSplitFrame* pFrame : frame.GetFrames())
+        titles << pFrame->windowTitle();
+    return titles;
+}
+
+// A drag from a file manager over `pTarget`, dropped at its centre; true when
+// the drop was taken.
+bool DropFiles(QWidget* pTarget, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    data.setUrls(urls);
+    const QPointF at(pTarget->width() / 2.0, pTarget->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+    return drop.isAccepted();
+}
+
+class OutsideFilesTest : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        App().SetPaneFactory(CSplitFrame::DefaultPanes());
+        App().SetCommandLineFiles({});
+        WriteFile("plain.txt", "alpha\nbeta\n");
+        // UTF-8 with a typographic apostrophe and a letter CP932 lacks (s with circumflex).
+        WriteFile("today.txt", "don\xE2\x80\x99t \xC5\x9D\n");
+        WriteFile("third.txt", "gamma\n");
+    }
+    void TearDown() override
+    {
+        App().SetCommandLineFiles({});
+        CShellTest::TearDown();
+    }
+
+    QString MessageText() { return Frame().GetMessagePane()->text(); }
+
+    // Lets the program work until `done` holds (a load or a hand-over).
+    template <class Done>
+    static bool WaitFor(Done done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            ProcessEvents();
+            QTest::qWait(5);
+        }
+        return done();
+    }
+
+    std::unique_ptr<QProcess> SecondStart(const QStringList& args)
+    {
+        std::filesystem::create_directories(Path("runtime"));
+        ::chmod(Path("runtime").c_str(), 0700);
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Path("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(Path("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(QString::fromStdString(m_dir.string()));
+        process->setProgram(QStringLiteral(ZELMORA_EXE));
+        process->setArguments(args);
+        process->start();
+        process->waitForStarted(10000);
+        return process;
+    }
+};
+
+TEST_F(OutsideFilesTest, FilesOnTheCommandLineOpenEachInItsOwnWindowTheFirstInZelmor1)
+{
+    App().SetCommandLineFiles({Path("plain.txt"), Path("today.txt")});
+    Start();
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    const std::vector<CSplitFrame*> frames = Frame().GetFrames();
+    EXPECT_EQ(TextOf(frames[0]), (Lines{"alpha", "beta"}));
+    // Loaded as the panes' Open loads: UTF-8 converted, the apostrophe made ASCII.
+    EXPECT_EQ(TextOf(frames[1]), (Lines{"don't ?"}));
+    EXPECT_EQ(MessageText(), QString::fromUtf8("UTF-8: CP932 にない 1 文字を ? にしました"));
+    // As with the panes' Open, titles and the recent files stay as they were.
+    EXPECT_EQ(App().GetRecentFileList().GetShownCount(), 0);
+}
+
+TEST_F(OutsideFilesTest, AFileThatCannotBeOpenedGetsNoWindowAndIsNamed)
+{
+    App().SetCommandLineFiles({Path("plain.txt"), Path("missing.txt"), Path("third.txt")});
+    Start();
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"gamma"}));
+    EXPECT_TRUE(m_pModal->Unexpected().empty());
+
+    Exit();
+    App().SetCommandLineFiles({Path("missing.txt")});
+    Start();
+    // The first window is there whatever happens to the first file.
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1"}));
+    EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
+    EXPECT_EQ(MessageText(), QString::fromStdString(Path("missing.txt")) + QString::fromUtf8(" を開けません"));
+}
+
+TEST_F(OutsideFilesTest, WithOpenFilesOffTheCommandLineIsIgnored)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::openFiles, false));
+    App().SetCommandLineFiles({Path("plain.txt"), Path("today.txt")});
+    Start();
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1"}));
+    EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
+    EXPECT_EQ(MessageText(), QString::fromUtf8("がんばろう!KOBE"));
+}
+
+TEST_F(OutsideFilesTest, WithDetectEncodingOffAUtf8TextLoadsAsItsBytes)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::detectEncoding, false));
+    App().SetCommandLineFiles({Path("today.txt")});
+    Start();
+    EXPECT_EQ(TextOf(Frame().GetFrames()[0]), (Lines{"don\xE2\x80\x99t \xC5\x9D"}));
+    EXPECT_EQ(MessageText(), QString::fromUtf8("がんばろう!KOBE"));
+}
+
+TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
+{
+    Start();
+    const QString socket = CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory()));
+    ASSERT_TRUE(CInstanceChannel::HandOver(socket, {Path("plain.txt"), Path("third.txt")}));
+    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2", "Zelmor3"}));
+    EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
+}
+
+TEST_F(OutsideFilesTest, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
+{
+    Start();
+    // Named relative to the second start's own folder.
+    auto second = SecondStart({QStringLiteral("plain.txt"), QStringLiteral("--"), QStringLiteral("today.txt")});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"don't ?"}));
+
+    // With no file it still ends silently, and nothing opens.
+    auto empty = SecondStart({});
+    ASSERT_TRUE(empty->waitForFinished(20000));
+    EXPECT_EQ(empty->exitCode(), 0);
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetFrames().size(), 3u);
+}
+
+TEST_F(OutsideFilesTest, WithOpenFilesOffASecondStartHandsNothingOver)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::openFiles, false));
+    Start();
+    auto second = SecondStart({QStringLiteral("plain.txt")});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    QTest::qWait(50);
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+}
+
+TEST_F(OutsideFilesTest, FilesDroppedOnAPaneLoadIntoItsWindowTheRestIntoNewOnes)
+{
+    Start();
+    CSplitFrame* pFrame = Active();
+    ASSERT_NE(pFrame, nullptr);
+    auto* pText = static_cast<CZelmoraView*>(pFrame->GetPane(0));
+    ASSERT_TRUE(DropFiles(pText->viewport(), {Path("plain.txt"), Path("third.txt")}));
+    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 2; }));
+    EXPECT_EQ(TextOf(pFrame), (Lines{"alpha", "beta"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"gamma"}));
+    // The pane painted the text it now holds.
+    EXPECT_EQ(pText->GetTotalSize().height(), 2 * pText->GetTextMetrics().tmHeight);
+
+    // A second drop on the result pane replaces the text, as Open does.
+    auto* pResult = static_cast<QAbstractScrollArea*>(pFrame->GetPane(1));
+    ASSERT_TRUE(DropFiles(pResult->viewport(), {Path("today.txt")}));
+    WaitFor([pFrame] { return TextOf(pFrame) == Lines{"don't ?"}; });
+    EXPECT_EQ(TextOf(pFrame), (Lines{"don't ?"}));
+    EXPECT_EQ(Frame().GetFrames().size(), 2u);
+}
+
+TEST_F(OutsideFilesTest, FilesDroppedElsewhereOpenEachInANewWindow)
+{
+    Start();
+    // On the empty part of the window area, which passes it to the main window.
+    ASSERT_TRUE(DropFiles(Frame().GetMdiArea()->viewport(), {Path("plain.txt"), Path("third.txt")}));
+    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
+}
+
+TEST_F(OutsideFilesTest, WithOpenFilesOffDropsAreRefused)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::openFiles, false));
+    Start();
+    CSplitFrame* pFrame = Active();
+    EXPECT_FALSE(DropFiles(static_cast<QAbstractScrollArea*>(pFrame->GetPane(0))->viewport(), {Path("plain.txt")}));
+    EXPECT_FALSE(DropFiles(&Frame(), {Path("plain.txt")}));
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_TRUE(TextOf(pFrame).empty());
+}
+
+// --- the reading switches in the main window -----------------------------------
+
+class ReadingSwitchTest : public OutsideFilesTest {};
+
+TEST_F(ReadingSwitchTest, TheInflectionsItemIsCheckedAsTheProfileSaysAndTogglesIt)
+{
+    Start();
+    QAction* pItem = Action(ID_OPTION_INFLECTIONS);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_TRUE(pItem->isCheckable());
+    EXPECT_TRUE(pItem->isChecked());
+    EXPECT_TRUE(pItem->isEnabled());
+    Run(ID_OPTION_INFLECTIONS);
+    EXPECT_EQ(GetProfileInt("Option", "Inflections", -1), 0);
+    EXPECT_FALSE(pItem->isChecked());
+    Run(ID_OPTION_INFLECTIONS);
+    EXPECT_EQ(GetProfileInt("Option", "Inflections", -1), 1);
+    EXPECT_TRUE(pItem->isChecked());
+    // A value written elsewhere shows when the menu opens.
+    ASSERT_TRUE(SetReadingOption(EReadingOption::inflections, false));
+    QMenu* pOption = Frame().GetShownMenus()[2];
+    pOption->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pOption));
+    EXPECT_FALSE(pItem->isChecked());
+    pOption->setActiveAction(pItem);
+    EXPECT_EQ(MessageText(), QString::fromUtf8("見つからない変化形を原形で引きます"));
+    pOption->hide();
+}
+
+TEST_F(ReadingSwitchTest, ALookupIsToldInTheMessagePaneUntilAMenuIsUsed)
+{
+    WriteFile("dict.txt", "harbour n. a port\r\n");
+    WriteDescriptor({"dict.txt"});
+    WriteFile("$$TMP$$.h", StoreTree(MakeNode("harbour", {{0, 1, 0, 0}})));
+    App().SetCommandLineFiles({Path("words.txt")});
+    WriteFile("words.txt", "harbours\n");
+    Start();
+    auto* pText = static_cast<CZelmoraView*>(Active()->GetPane(0));
+    const int h = pText->GetTextMetrics().tmHeight;
+    QTest::mouseDClick(pText->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 1 + h / 2));
+    EXPECT_EQ(MessageText(), QString::fromUtf8("harbours \u2192 harbour: 1 行"));
+    // Opening a menu and closing it brings the idle prompt back.
+    QMenu* pFile = Frame().GetShownMenus()[0];
+    pFile->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    pFile->hide();
+    EXPECT_EQ(MessageText(), QString::fromUtf8("がんばろう!KOBE"));
+}
+
+}  // namespace
