@@ -513,28 +513,19 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (TakesDroppedFiles(pEvent->mimeData()))
-        pEvent->acceptProposedAction();
-    else
-        pEvent->ignore();
+    AcceptFileDrop(pEvent);
 }
 
 void CMainFrame::dragMoveEvent(QDragMoveEvent* pEvent)
 {
-    if (TakesDroppedFiles(pEvent->mimeData()))
-        pEvent->acceptProposedAction();
-    else
-        pEvent->ignore();
+    AcceptFileDrop(pEvent);
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
-    if (!TakesDroppedFiles(pEvent->mimeData())) {
-        pEvent->ignore();
+    if (!AcceptFileDrop(pEvent))
         return;
-    }
     const std::vector<std::string> paths = DroppedFiles(pEvent->mimeData());
-    pEvent->acceptProposedAction();
     // After the drop has ended: a load runs the event loop.
     QTimer::singleShot(0, this, [this, paths] { m_pTemplate->OpenTextsInNewWindows(paths); });
 }

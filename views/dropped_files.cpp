@@ -1,5 +1,6 @@
 #include "views/dropped_files.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -21,4 +22,15 @@ std::vector<std::string> DroppedFiles(const QMimeData* pData)
 bool TakesDroppedFiles(const QMimeData* pData)
 {
     return IsReadingOptionOn(EReadingOption::openFiles) && !DroppedFiles(pData).empty();
+}
+
+bool AcceptFileDrop(QDropEvent* pEvent)
+{
+    if (!(pEvent->possibleActions() & Qt::CopyAction) || !TakesDroppedFiles(pEvent->mimeData())) {
+        pEvent->ignore();
+        return false;
+    }
+    pEvent->setDropAction(Qt::CopyAction);
+    pEvent->accept();
+    return true;
 }

@@ -190,28 +190,27 @@ void CLinePane::scrollContentsBy(int, int)
 void CLinePane::dragEnterEvent(QDragEnterEvent* event)
 {
     // While a text of the document loads, Open is greyed; a drop waits too.
-    if (TakesDroppedFiles(event->mimeData()) && !m_pDoc->IsLoadingText())
-        event->acceptProposedAction();
-    else
+    if (m_pDoc->IsLoadingText())
         event->ignore();
+    else
+        AcceptFileDrop(event);
 }
 
 void CLinePane::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (TakesDroppedFiles(event->mimeData()) && !m_pDoc->IsLoadingText())
-        event->acceptProposedAction();
-    else
+    if (m_pDoc->IsLoadingText())
         event->ignore();
+    else
+        AcceptFileDrop(event);
 }
 
 void CLinePane::dropEvent(QDropEvent* event)
 {
-    if (!TakesDroppedFiles(event->mimeData()) || m_pDoc->IsLoadingText()) {
+    if (m_pDoc->IsLoadingText() || !AcceptFileDrop(event)) {
         event->ignore();
         return;
     }
     const std::vector<std::string> paths = DroppedFiles(event->mimeData());
-    event->acceptProposedAction();
     // The first into this window, any others each into one of its own; after
     // the drop has ended, since a load runs the event loop.
     CZelmoraGuiDoc* pDoc = m_pDoc;

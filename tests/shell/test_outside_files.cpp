@@ -40,8 +40,9 @@ QStringList Titles(CMainFrame& frame)
 }
 
 // A drag from a file manager over `pTarget`, dropped at its centre; true when
-// the drop was taken.
-bool DropFiles(QWidget* pTarget, const std::vector<std::string>& paths)
+// the drop was taken, as a copy.
+bool DropFiles(QWidget* pTarget, const std::vector<std::string>& paths,
+               Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
 {
     QMimeData data;
     QList<QUrl> urls;
@@ -49,15 +50,18 @@ bool DropFiles(QWidget* pTarget, const std::vector<std::string>& paths)
         urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
     data.setUrls(urls);
     const QPointF at(pTarget->width() / 2.0, pTarget->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Shift held: the file manager proposes a move.
+    const auto modifiers = actions & Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(pTarget, &enter);
     if (!enter.isAccepted())
         return false;
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at.toPoint(), actions, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(pTarget, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(pTarget, &drop);
-    return drop.isAccepted();
+    // Never taken as a move: the file manager would delete the file.
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 class OutsideFilesTest : public CShellTest {
@@ -236,13 +240,16 @@ TEST_F(OutsideFilesTest, FilesDroppedElsewhereOpenEachInANewWindow)
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
 }
 
-TEST_F(OutsideFilesTest, WithOpenFilesOffDropsAreRefused)
+TEST_F(OutsideFilesTest, DropsAreRefusedWithOpenFilesOffOrAsAMoveOnly)
 {
     ASSERT_TRUE(SetReadingOption(EReadingOption::openFiles, false));
     Start();
     CSplitFrame* pFrame = Active();
     EXPECT_FALSE(DropFiles(static_cast<QAbstractScrollArea*>(pFrame->GetPane(0))->viewport(), {Path("plain.txt")}));
     EXPECT_FALSE(DropFiles(&Frame(), {Path("plain.txt")}));
+    SetReadingOption(EReadingOption::openFiles, true);
+    // A drag that can only move is refused too.
+    EXPECT_FALSE(DropFiles(&Frame(), {Path("plain.txt")}, Qt::MoveAction));
     ProcessEvents();
     EXPECT_EQ(Frame().GetFrames().size(), 1u);
     EXPECT_TRUE(TextOf(pFrame).empty());
