@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include "app/reading_options.h"
 #include "doc/status_message.h"
 #include "doc/zelmora_gui_doc.h"
@@ -9,6 +11,7 @@
 #include "words/char_class.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"
+#include "words/word_extraction.h"
 
 namespace {
 
@@ -57,20 +60,40 @@ QString LookupStatusText(const CEntryOutcome& outcome, bool bCount)
 }
 
 CLookupReport::CLookupReport(CZelmoraGuiDoc& doc, std::string_view entry)
-    : m_doc(doc), m_previousMarks(doc.m_markedWords)
+    : m_doc(doc), m_previousMarks(doc.m_markedWords), m_bListHadLines(!doc.m_resultList.IsEmpty())
 {
     // A lookup of this document from another window is under way: its marks stay.
     if (doc.m_bLookupBusy)
         return;
     std::string lower(entry);
     AnsiLower(lower);
-    doc.m_markedWords = {lower};
+    doc.m_markedWords = IsPhrase(lower) ? AddedTo(lower) : std::vector<std::string>{lower};
+}
+
+std::vector<std::string> CLookupReport::AddedTo(const std::string& phrase) const
+{
+    // A phrase lookup adds to the list: the lines already there keep their marks.
+    std::vector<std::string> marks;
+    if (m_bListHadLines)
+        marks = m_previousMarks;
+    if (std::find(marks.begin(), marks.end(), phrase) == marks.end())
+        marks.push_back(phrase);
+    return marks;
+}
+
+bool CLookupReport::IsPhrase(const std::string& entry)
+{
+    std::string work = entry + '\0';
+    CWordTokenizer tokenizer;
+    return tokenizer.Next(work.data()) != nullptr && tokenizer.Next(nullptr) != nullptr;
 }
 
 void CLookupReport::Report(const CEntryOutcome& outcome)
 {
     const bool bRan = outcome.result == EEntryResult::lookedUp && outcome.status != ELookupStatus::busy;
-    std::vector<std::string> marks = bRan ? MarkedWordsOf(outcome) : m_previousMarks;
+    std::vector<std::string> marks = !bRan            ? m_previousMarks
+                                     : outcome.phrase ? AddedTo(outcome.word)
+                                                      : MarkedWordsOf(outcome);
     if (marks != m_doc.m_markedWords) {
         m_doc.m_markedWords = std::move(marks);
         m_doc.UpdateAllViews();

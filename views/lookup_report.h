@@ -17,7 +17,8 @@ class CZelmoraGuiDoc;
 const CEnglishMorphology* LookupInflections();
 
 // The words the result panes mark after `outcome`: its base forms when they
-// stood in for the word, else the word or phrase looked up.
+// stood in for the word, else the word or phrase looked up. (A phrase adds
+// to the lines of earlier lookups; CLookupReport keeps their marks.)
 std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome);
 
 // "harbour: 52 行", "applies → apply: 4 行", or the index file that could not
@@ -35,6 +36,12 @@ public:
     void Report(const CEntryOutcome& outcome);
 
 private:
+    // The previous marks and `phrase`, while the lines marked by them stay.
+    std::vector<std::string> AddedTo(const std::string& phrase) const;
+    // True when the manual lookup takes `entry` for a phrase.
+    static bool IsPhrase(const std::string& entry);
+
     CZelmoraGuiDoc& m_doc;
     std::vector<std::string> m_previousMarks;
+    bool m_bListHadLines;
 };

@@ -150,6 +150,26 @@ TEST_F(WordMarkingTest, APhraseIsMarkedWhole)
     EXPECT_EQ(ShareOf(image, Cells(0, "", "harbours"), kRed), 0.0);
 }
 
+TEST_F(WordMarkingTest, APhraseAddsToTheLinesThereAndTheirMarksStay)
+{
+    UseRedHighlight();
+    m_dialogs.m_manual = [](const std::string&) { return std::optional<std::string>("of course"); };
+    MakePanes();
+    LookUp("harbour");
+    LookUp("of", Qt::RightButton);
+    const Lines expected{std::string(kLine1) + "\r\n", std::string(kLine2) + "\r\n", std::string(kLine3) + "\r\n"};
+    ASSERT_EQ(Results(), expected);
+    EXPECT_EQ(m_pDoc->m_markedWords, (Lines{"harbour", "of course"}));
+    const QImage image = Grab(*m_pResult);
+    EXPECT_GT(ShareOf(image, Cells(0, "", "harbour"), kRed), 0.4);
+    EXPECT_GT(ShareOf(image, Cells(2, "", "of course"), kRed), 0.4);
+    // "of" alone was not looked up.
+    EXPECT_EQ(ShareOf(image, Cells(1, "harbours ", "of"), kRed), 0.0);
+    // A single word empties the list and starts the marks afresh.
+    LookUp("harbour");
+    EXPECT_EQ(m_pDoc->m_markedWords, (Lines{"harbour"}));
+}
+
 TEST_F(WordMarkingTest, AnInflectedLookupMarksTheBaseForm)
 {
     UseRedHighlight();
