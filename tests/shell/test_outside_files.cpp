@@ -128,6 +128,26 @@ TEST_F(OutsideFilesTest, FilesOnTheCommandLineOpenEachInItsOwnWindowTheFirstInZe
     EXPECT_EQ(App().GetRecentFileList().GetShownCount(), 0);
 }
 
+TEST_F(OutsideFilesTest, ThePanesOpenConvertsTodaysTextsAndCountsTheQuestionMarks)
+{
+    Start();
+    m_pModal->Expect([path = Path("today.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_EQ(TextOf(Active()), (Lines{"don't ?"}));
+    EXPECT_EQ(MessageText(), QString::fromUtf8("UTF-8: CP932 にない 1 文字を ? にしました"));
+
+    // Switched off, the same file loads as its bytes and nothing is said.
+    ASSERT_TRUE(SetReadingOption(EReadingOption::detectEncoding, false));
+    Frame().SetMessageText(QString());
+    m_pModal->Expect([path = Path("today.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    EXPECT_EQ(TextOf(Active()), (Lines{"don\xE2\x80\x99t \xC5\x9D"}));
+    EXPECT_EQ(MessageText(), QString());
+}
+
 TEST_F(OutsideFilesTest, AFileThatCannotBeOpenedGetsNoWindowAndIsNamed)
 {
     App().SetCommandLineFiles({Path("plain.txt"), Path("missing.txt"), Path("third.txt")});
