@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/sorted_string_list.h"
 #include "doc/zelmora_doc.h"
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -92,6 +93,69 @@ void BM_LoadText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond);
+
+// A list of 1,000,000 short lines, as a pane shows a large text.
+CSortedStringList& MillionLines()
+{
+    static CSortedStringList list;
+    if (list.IsEmpty()) {
+        for (int i = 0; i < 1000000; ++i)
+            list.AddTail("line " + std::to_string(i) + " of a text that a pane shows");
+    }
+    return list;
+}
+
+// What a paint costs: reaching the first visible row, then a screenful of
+// rows from there. Flat in the row number.
+void BM_ReachRow(benchmark::State& state)
+{
+    CSortedStringList& list = MillionLines();
+    const auto first = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        int row = 0;
+        for (auto pos = list.FindIndex(first); pos && row < 60; ++row)
+            bytes += list.GetNext(pos).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReachRow)->Arg(0)->Arg(1000)->Arg(100000)->Arg(500000)->Arg(999940);
+
+// The same while the list grows at its tail between paints, as during a load
+// or a lookup: appends keep the row index, nothing is rebuilt.
+void BM_ReachRowWhileAppending(benchmark::State& state)
+{
+    CSortedStringList list;
+    for (int i = 0; i < 1000000; ++i)
+        list.AddTail("line " + std::to_string(i));
+    const auto first = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        list.AddTail("one more line");
+        std::size_t bytes = 0;
+        int row = 0;
+        for (auto pos = list.FindIndex(first); pos && row < 60; ++row)
+            bytes += list.GetNext(pos).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReachRowWhileAppending)->Arg(0)->Arg(500000)->Arg(999940);
+
+// Appending long lines, as a lookup of long dictionary lines does: linear in
+// the bytes, so the time per line stays flat as the count grows.
+void BM_AppendLongLines(benchmark::State& state)
+{
+    const std::string line(3000, 'x');
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        CSortedStringList list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.AddTail(line);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(count * line.size()));
+}
+BENCHMARK(BM_AppendLongLines)->Arg(10000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 void BM_Tokenize(benchmark::State& state)
 {

@@ -6,7 +6,8 @@
 #   3. peak memory of zelmora-lookup on the index and on a tenfold index;
 #   4. loading a 100 MB text into the document model vs wc -l, and its memory;
 #   5. a lookup, a profile read and a profile write through a 50 MB profile of
-#      blank lines vs cat and cp of it, and their memory.
+#      blank lines vs cat and cp of it, and their memory;
+#   6. a lookup of 20,000 result lines of 3 KB vs grep -w of the same lines.
 # Usage: bench/lookup_bench.sh [RUNS]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -122,3 +123,22 @@ printf '%-26s %10s %10s %8s %12s\n' "profile read (vs cat)" "$tr_" "$tc" "$(rati
 printf '%-26s %10s %10s %8s %12s\n' "profile write (vs cp)" "$tw" "$tp" "$(ratio "$tw" "$tp")" "$mw"
 echo "peak memory stays that of a small profile; it does not grow with the file"
 rm -f "$W/bigprofile/cp.ini"
+
+echo
+# Long result lines: the result list once took time in the square of their
+# number. 20,000 lines of 3 KB, each holding the word once.
+LONG="$W/longlines"
+if [ ! -s "$LONG/index/wdxindex.ini" ]; then
+    mkdir -p "$LONG"
+    awk 'BEGIN {
+        filler = ""
+        while (length(filler) < 3000) filler = filler "lorem ipsum dolor sit amet "
+        for (i = 0; i < 20000; i++) printf "harbour %d %s\r\n", i, substr(filler, 1, 2990)
+    }' > "$LONG/dict.txt"
+    "$B/zelmora-idxgen" -o "$LONG/index" "$LONG/dict.txt" >/dev/null
+fi
+n=$("$LOOKUP" --raw --dir "$LONG/index/" harbour | grep -c . || true)
+tl=$(median_us "$LOOKUP" --raw --dir "$LONG/index/" harbour)
+tg=$(median_us grep -w harbour "$LONG/dict.txt")
+echo "== a lookup of $n lines of 3 KB ($(du -h "$LONG/dict.txt" | cut -f1))"
+echo "lookup ${tl} us, grep -w ${tg} us, ratio $(ratio "$tl" "$tg") (target <= 2)"

@@ -69,9 +69,12 @@ struct CSortedStringList::CArena {
         return p;
     }
 
+    // Reserves before it allocates, so that a failed push cannot lose a chunk;
+    // the vector grows geometrically like any other.
     void* NewChunk(std::size_t size)
     {
-        chunks.reserve(chunks.size() + 1);
+        if (chunks.size() == chunks.capacity())
+            chunks.reserve(std::max<std::size_t>(16, chunks.capacity() * 2));
         if (size >= kLargeSize) {
             const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
             size = (size + page - 1) / page * page;
@@ -86,6 +89,11 @@ struct CSortedStringList::CArena {
         return p;
     }
 
+    // Every new chunk doubles the next one, a long string's own chunk too: so
+    // strings of any length soon share chunks of the largest size, and only a
+    // string above an eighth of that still gets a chunk of its own (it then
+    // outweighs the chunk's bookkeeping by far). The cost stays linear in the
+    // bytes stored whatever the lengths.
     const char* Store(std::string_view s)
     {
         const std::size_t need = s.size() + 1;
@@ -95,13 +103,13 @@ struct CSortedStringList::CArena {
             pFree += need;
             nFree -= need;
         } else if (need > nNextChunk / 8) {
-            // Long strings get a chunk of their own rather than abandoning the
-            // rest of the current one.
+            // Rather than abandon the rest of the current chunk.
             dst = static_cast<char*>(NewChunk(need));
+            nNextChunk = std::min(nNextChunk * 2, kLargeSize);
         } else {
             const std::size_t size = nNextChunk;
-            nNextChunk = std::min(nNextChunk * 2, kLargeSize);
             dst = static_cast<char*>(NewChunk(size));
+            nNextChunk = std::min(nNextChunk * 2, kLargeSize);
             pFree = dst + need;
             nFree = size - need;
         }
@@ -261,6 +269,7 @@ CSortedStringList::POSITION CSortedStringList::AddHead(std::string_view s)
         m_pTail = node;
     m_pHead = node;
     ++m_nCount;
+    RowsMoved();
     return node;
 }
 
@@ -274,6 +283,7 @@ CSortedStringList::POSITION CSortedStringList::AddTail(std::string_view s)
         m_pHead = node;
     m_pTail = node;
     ++m_nCount;
+    RowAppended(node);
     return node;
 }
 
@@ -290,6 +300,7 @@ CSortedStringList::POSITION CSortedStringList::InsertBefore(POSITION pos, std::s
         m_pHead = node;
     pos->pPrev = node;
     ++m_nCount;
+    RowsMoved();
     return node;
 }
 
@@ -306,12 +317,22 @@ CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION pos, std::st
         m_pTail = node;
     pos->pNext = node;
     ++m_nCount;
+    if (node == m_pTail)
+        RowAppended(node);
+    else
+        RowsMoved();
     return node;
 }
 
 void CSortedStringList::RemoveAt(POSITION pos)
 {
     assert(pos);
+    if (pos == m_pTail && m_bRowsValid && !m_rows.empty()) {
+        m_rows.pop_back();
+        Changed();
+    } else {
+        RowsMoved();
+    }
     if (pos->pPrev)
         pos->pPrev->pNext = pos->pNext;
     else
@@ -382,14 +403,52 @@ CSortedStringList::POSITION CSortedStringList::Find(std::string_view s, POSITION
     return nullptr;
 }
 
+void CSortedStringList::RowsMoved()
+{
+    Changed();
+    if (m_bRowsValid) {
+        m_rows.clear();
+        m_bRowsValid = false;
+    }
+}
+
+void CSortedStringList::RowAppended(CNode* node)
+{
+    Changed();
+    if (!m_bRowsValid)
+        return;
+    try {
+        m_rows.push_back(node);
+    } catch (const std::bad_alloc&) {
+        // The entry is in the list; only the index is lost, and rebuilt later.
+        m_rows.clear();
+        m_bRowsValid = false;
+    }
+}
+
 CSortedStringList::POSITION CSortedStringList::FindIndex(std::size_t index) const
 {
     if (index >= m_nCount)
         return nullptr;
-    CNode* node = m_pHead;
-    while (index-- > 0)
-        node = node->pNext;
-    return node;
+    if (!m_bRowsValid) {
+        m_rows.clear();
+        m_rows.reserve(m_nCount);
+        for (CNode* node = m_pHead; node; node = node->pNext)
+            m_rows.push_back(node);
+        m_bRowsValid = true;
+    }
+    return m_rows[index];
+}
+
+std::string_view CSortedStringList::GetRow(std::size_t index) const
+{
+    const POSITION pos = FindIndex(index);
+    return pos ? GetAt(pos) : std::string_view();
+}
+
+std::size_t CSortedStringList::GetBlockCount() const
+{
+    return m_pArena->chunks.size();
 }
 
 template <class Compare>
@@ -431,6 +490,9 @@ void CSortedStringList::RemoveAll()
     m_pHead = nullptr;
     m_pTail = nullptr;
     m_nCount = 0;
+    Changed();
+    m_rows = {};
+    m_bRowsValid = false;
     m_nMaxLength = -1;
     m_nMinLength = -1;
     // Hand the freed chunks back to the system at once; a list that held

@@ -2,9 +2,21 @@
 // The line store: a doubly linked list of zero-terminated CP932 byte strings
 // with cached longest and shortest lengths. Strings live in arena chunks owned
 // by the list and nodes in blocks, so a large text costs little beyond its
-// bytes; RemoveAll gives the memory back.
+// bytes, whatever the lengths of its lines; RemoveAll gives the memory back.
+//
+// Row access for the panes: FindIndex(k) (and GetRow(k)) reach row k without
+// walking from the head, through an index of the rows built at the first such
+// call after a change that is not an append, and kept up by appends. A pane
+// paints rows first..last as
+//     for (POSITION pos = list.FindIndex(first); pos && row <= last; ++row)
+//         Draw(list.GetNext(pos));
+// What a view keeps between two calls (a POSITION, a string_view, a row
+// count) is only good while GetChangeCount() returns the value it had when the
+// view took it: a lookup or a load may empty the list and pump before it
+// updates the views, and RemoveAll frees every entry.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -42,7 +54,17 @@ public:
     std::string_view GetHead() const;
     std::string_view GetTail() const;
     POSITION Find(std::string_view s, POSITION startAfter = nullptr) const;  // exact bytes
+    // The position of row `index` (0 is the head), null past the tail. Constant
+    // time, but for the first call after an insertion other than at the tail
+    // or a removal other than at the tail, which rebuilds the row index.
     POSITION FindIndex(std::size_t index) const;
+    // The entry of row `index`; empty past the tail.
+    std::string_view GetRow(std::size_t index) const;
+    // Changes with every insertion, removal and RemoveAll, never otherwise;
+    // it never comes back to an earlier value.
+    std::uint64_t GetChangeCount() const { return m_nChangeCount; }
+    // Memory blocks the list holds for strings and nodes (diagnostics, tests).
+    std::size_t GetBlockCount() const;
     std::size_t GetCount() const { return m_nCount; }
     bool IsEmpty() const { return m_nCount == 0; }
 
@@ -79,11 +101,19 @@ private:
     void FreeNode(CNode* node);
     template <class Compare>
     bool InsertSorted(std::string_view s, Compare compare, bool unique);
+    void Changed() { ++m_nChangeCount; }
+    // A change that moves rows: the row index is rebuilt when next needed.
+    void RowsMoved();
+    void RowAppended(CNode* node);
 
     struct CArena;
     std::unique_ptr<CArena> m_pArena;
     CNode* m_pHead = nullptr;
     CNode* m_pTail = nullptr;
     std::size_t m_nCount = 0;
+    std::uint64_t m_nChangeCount = 0;
     Pump m_pump;
+    // Row k's node at m_rows[k] while m_bRowsValid; built on demand.
+    mutable std::vector<CNode*> m_rows;
+    mutable bool m_bRowsValid = false;
 };

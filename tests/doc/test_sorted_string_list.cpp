@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -307,6 +309,157 @@ TEST(SortedStringList, FreedNodesAreReused)
     for (int i = 0; i < 100; ++i)
         expected.push_back("keep" + std::to_string(i));
     ExpectEntries(list, expected);
+}
+
+// Row access agrees with a walk from the head after every kind of change,
+// through both the appends that keep the row index and the changes that
+// make it rebuild.
+TEST(SortedStringList, RowAccessFollowsEveryChange)
+{
+    struct Step {
+        const char* name;
+        std::function<void(CSortedStringList&)> change;
+    };
+    const Step steps[] = {
+        {"appends", [](CSortedStringList& l) { Fill(l, {"a", "b", "c", "d", "e"}); }},
+        {"moreAppends", [](CSortedStringList& l) { Fill(l, {"f", "g"}); }},
+        {"addHead", [](CSortedStringList& l) { l.AddHead("head"); }},
+        {"insertBeforeMiddle", [](CSortedStringList& l) { l.InsertBefore(l.FindIndex(3), "mid"); }},
+        {"insertAfterTail", [](CSortedStringList& l) { l.InsertAfter(l.GetTailPosition(), "tail"); }},
+        {"insertAfterMiddle", [](CSortedStringList& l) { l.InsertAfter(l.FindIndex(1), "second"); }},
+        {"removeMiddle", [](CSortedStringList& l) { l.RemoveAt(l.FindIndex(4)); }},
+        {"removeTail", [](CSortedStringList& l) { l.RemoveTail(); }},
+        {"removeHead", [](CSortedStringList& l) { l.RemoveHead(); }},
+        {"addSorted", [](CSortedStringList& l) { l.AddSorted("bb"); }},
+        {"appendAfterRebuild", [](CSortedStringList& l) { l.AddTail("z"); }},
+        {"removeAll", [](CSortedStringList& l) { l.RemoveAll(); }},
+        {"refill", [](CSortedStringList& l) { Fill(l, {"x", "y"}); }},
+    };
+    CSortedStringList list;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(list);
+        const Entries walked = Forward(list);
+        // Read every row twice: the first read may rebuild the index.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t k = 0; k < walked.size(); ++k) {
+                ASSERT_NE(list.FindIndex(k), nullptr) << k;
+                EXPECT_EQ(list.GetAt(list.FindIndex(k)), walked[k]) << k;
+                EXPECT_EQ(list.GetRow(k), walked[k]) << k;
+            }
+        }
+        EXPECT_EQ(list.FindIndex(walked.size()), nullptr);
+        EXPECT_EQ(list.GetRow(walked.size()), "");
+        // Iterating on from a row sees the rest of the list.
+        if (!walked.empty()) {
+            Entries rest;
+            for (auto pos = list.FindIndex(walked.size() / 2); pos;)
+                rest.emplace_back(list.GetNext(pos));
+            EXPECT_EQ(rest, Entries(walked.begin() + static_cast<long>(walked.size() / 2), walked.end()));
+        }
+    }
+}
+
+TEST(SortedStringList, ChangeCountMovesOnEveryChangeAndOnlyThen)
+{
+    CSortedStringList list;
+    std::uint64_t last = list.GetChangeCount();
+    auto expectChanged = [&](const char* what) {
+        EXPECT_GT(list.GetChangeCount(), last) << what;
+        last = list.GetChangeCount();
+    };
+    auto expectSame = [&](const char* what) { EXPECT_EQ(list.GetChangeCount(), last) << what; };
+
+    list.AddTail("b");
+    expectChanged("AddTail");
+    list.AddHead("a");
+    expectChanged("AddHead");
+    list.InsertAfter(list.GetHeadPosition(), "ab");
+    expectChanged("InsertAfter");
+    list.InsertBefore(list.GetHeadPosition(), "0");
+    expectChanged("InsertBefore");
+    list.AddSorted("aa");
+    expectChanged("AddSorted");
+    EXPECT_TRUE(list.AddSortedUnique("AA"));
+    expectSame("AddSortedUnique that found its entry");
+    EXPECT_FALSE(list.AddSortedUnique("c"));
+    expectChanged("AddSortedUnique");
+    list.AddSortedCase("C");
+    expectChanged("AddSortedCase");
+
+    list.FindIndex(2);
+    list.GetRow(1);
+    list.GetMaxLength();
+    list.ComputeMinLength();
+    list.Find("c");
+    for (std::string_view s : list)
+        static_cast<void>(s);
+    expectSame("reads");
+
+    list.RemoveAt(list.FindIndex(1));
+    expectChanged("RemoveAt");
+    list.RemoveHead();
+    expectChanged("RemoveHead");
+    list.RemoveTail();
+    expectChanged("RemoveTail");
+    list.RemoveAll();
+    expectChanged("RemoveAll");
+    list.RemoveAll();
+    expectChanged("RemoveAll of an empty list");
+}
+
+// What a pane keeps while a lookup pumps: after the list was emptied and
+// refilled, the count tells it that its position is stale.
+TEST(SortedStringList, AViewSeesThatItsPositionWentStale)
+{
+    CSortedStringList list;
+    Fill(list, {"one", "two", "three"});
+    const std::uint64_t taken = list.GetChangeCount();
+    const auto held = list.FindIndex(1);
+    EXPECT_EQ(list.GetAt(held), "two");
+
+    list.RemoveAll();
+    Fill(list, {"uno", "dos", "tres", "cuatro"});
+    ASSERT_NE(list.GetChangeCount(), taken);
+    // The view takes its row again instead of using `held`.
+    EXPECT_EQ(list.GetRow(1), "dos");
+}
+
+// Long lines used to get a block each, and each block a copy of the block
+// table: 20,000 lines of 3 KB held 20,000 blocks.
+TEST(SortedStringList, LongEntriesShareBlocks)
+{
+    struct Case {
+        const char* name;
+        std::size_t count;
+        std::size_t length;  // 0: lengths 1 to 6000
+        std::size_t maxBlocks;
+    };
+    const Case cases[] = {
+        {"3KB", 5000, 3000, 32},
+        {"9KB", 2000, 9000, 32},
+        {"300KB", 20, 300000, 40},  // above an eighth of the largest block: one each
+        {"mixed", 5000, 0, 32},
+    };
+    auto entry = [](const Case& c, std::size_t i) {
+        const std::size_t length = c.length != 0 ? c.length : 1 + (i * 7919) % 6000;
+        return std::to_string(i) + std::string(length, static_cast<char>('a' + i % 26));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSortedStringList list;
+        for (std::size_t i = 0; i < c.count; ++i)
+            list.AddTail(entry(c, i));
+        EXPECT_LE(list.GetBlockCount(), c.maxBlocks);
+        ASSERT_EQ(list.GetCount(), c.count);
+        std::size_t i = 0;
+        for (std::string_view s : list) {
+            ASSERT_TRUE(s == entry(c, i)) << "entry " << i;
+            ++i;
+        }
+        list.RemoveAll();
+        EXPECT_EQ(list.GetBlockCount(), 0u);
+    }
 }
 
 }  // namespace
