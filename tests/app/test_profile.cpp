@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "support/file_util.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,71 +33,20 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
     return names;
 }
 
-// Sets or unsets an environment variable and puts the old value back.
-class CEnvOverride {
-public:
-    CEnvOverride(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        Set(value);
-    }
-    ~CEnvOverride() { Set(m_old ? m_old->c_str() : nullptr); }
-    CEnvOverride(const CEnvOverride&) = delete;
-    CEnvOverride& operator=(const CEnvOverride&) = delete;
-
-private:
-    void Set(const char* value)
-    {
-        if (value)
-            ::setenv(m_name.c_str(), value, 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
-// A fresh temporary folder per test; XDG_CONFIG_HOME points into it so that the
-// application profile is the test's own.
-class ProfileTest : public ::testing::Test {
+// A fresh temporary folder per test, whose profile is the application's.
+class ProfileTest : public CTempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zelmora-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_config = m_root / "config";
-        m_xdg.emplace("XDG_CONFIG_HOME", m_config.c_str());
-    }
-    void TearDown() override
-    {
-        m_xdg.reset();
-        // Give back any permission a test took away, so the folder can go.
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_root, ec);
-    }
-
-    fs::path ProfileFolder() const { return m_config / "zelmora"; }
-    fs::path ProfileFile() const { return ProfileFolder() / "ZELMORA.INI"; }
     void WriteProfile(const std::string& bytes)
     {
         fs::create_directories(ProfileFolder());
         WriteBytes(ProfileFile(), bytes);
     }
-
-    fs::path m_root;
-    fs::path m_config;
-    std::optional<CEnvOverride> m_xdg;
 };
 
 TEST_F(ProfileTest, ProfileLocationFollowsTheEnvironment)
 {
-    const std::string home = (m_root / "home").string();
-    CEnvOverride homeOverride("HOME", home.c_str());
+    const std::string home = (m_dir / "home").string();
+    CScopedEnv homeOverride("HOME", home.c_str());
     struct Case {
         const char* xdg;  // nullptr: unset
         std::string expected;
@@ -108,7 +59,7 @@ TEST_F(ProfileTest, ProfileLocationFollowsTheEnvironment)
         {nullptr, home + "/.config/zelmora"},
     };
     for (const Case& c : cases) {
-        CEnvOverride xdg("XDG_CONFIG_HOME", c.xdg);
+        CScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
         EXPECT_EQ(ProfileDirectory(), c.expected) << (c.xdg ? c.xdg : "(unset)");
         EXPECT_EQ(ProfilePath(), c.expected + "/ZELMORA.INI") << (c.xdg ? c.xdg : "(unset)");
     }
@@ -273,7 +224,7 @@ TEST(IniBytesTest, BlockSizeChangesNoAnswer)
 // walk across the end of the first block and of a later one.
 TEST_F(ProfileTest, FileBlocksChangeNothing)
 {
-    const fs::path path = m_root / "blocks.ini";
+    const fs::path path = m_dir / "blocks.ini";
     const std::string tail = "[Index]\r\n\r\n\n\r\n  Dir = \"/d/\" \r\nLast=x\ry\r\n[Next]\r\nk=1\r";
     int checked = 0;
     for (const std::size_t boundary : {kIniReadBlock, 3 * kIniReadBlock}) {
@@ -397,8 +348,8 @@ TEST_F(ProfileTest, Cp932BytesPassThroughUnchanged)
 
 TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 {
-    const fs::path nested = m_root / "deep" / "er";
-    CEnvOverride xdg("XDG_CONFIG_HOME", nested.c_str());
+    const fs::path nested = m_dir / "deep" / "er";
+    CScopedEnv xdg("XDG_CONFIG_HOME", nested.c_str());
     EXPECT_EQ(GetProfileString("Index", "Dir", "none"), "none");
     EXPECT_FALSE(fs::exists(nested)) << "reading must not create anything";
 
@@ -410,11 +361,11 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 
 TEST_F(ProfileTest, PrivateWritesDoNotCreateFolders)
 {
-    const fs::path path = m_root / "missing" / "wdxindex.ini";
+    const fs::path path = m_dir / "missing" / "wdxindex.ini";
     EXPECT_FALSE(WritePrivateProfileString("FileID", "0", "/a.txt", path.string()));
     EXPECT_FALSE(fs::exists(path.parent_path()));
 
-    const fs::path present = m_root / "wdxindex.ini";
+    const fs::path present = m_dir / "wdxindex.ini";
     ASSERT_TRUE(WritePrivateProfileString("FileID", "0", "/a.txt", present.string()));
     EXPECT_EQ(GetPrivateProfileString("FileID", "0", "", present.string()), "/a.txt");
     EXPECT_FALSE(fs::exists(ProfileFolder())) << "a private write must leave the application profile alone";
@@ -434,14 +385,14 @@ class ProfileEditTest : public ProfileTest, public ::testing::WithParamInterface
 TEST_P(ProfileEditTest, ChangesOnlyTheOneLine)
 {
     const EditCase& c = GetParam();
-    const fs::path path = m_root / "edit.ini";
+    const fs::path path = m_dir / "edit.ini";
     if (!c.before.empty())
         WriteBytes(path, c.before);
     ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path.string()));
     EXPECT_EQ(ReadText(path), c.after);
     EXPECT_EQ(EditIni(c.before, c.section, c.key, c.value), c.after) << "the same edit in memory";
     EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "unset", path.string()), c.value);
-    EXPECT_EQ(FolderEntries(m_root), std::vector<std::string>{"edit.ini"}) << "no temporary file may stay";
+    EXPECT_EQ(FolderEntries(m_dir), std::vector<std::string>{"edit.ini"}) << "no temporary file may stay";
 }
 
 const EditCase kEditCases[] = {
@@ -519,7 +470,7 @@ TEST_F(ProfileTest, WritesThatWouldInjectLinesAreRefused)
 
     const std::string original = "[Index]\nDir=/d/\n";
     WriteProfile(original);
-    const fs::path other = m_root / "other.ini";
+    const fs::path other = m_dir / "other.ini";
     WriteBytes(other, original);
     for (const Case& c : cases) {
         EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value)) << c.section << "/" << c.key;
@@ -629,7 +580,7 @@ TEST_F(ProfileTest, WriteKeepsPermissionBits)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     const mode_t oldMask = ::umask(022);
-    const fs::path fresh = m_root / "fresh.ini";
+    const fs::path fresh = m_dir / "fresh.ini";
     const bool freshWritten = WritePrivateProfileString("A", "k", "v", fresh.string());
     ::umask(oldMask);
     ASSERT_TRUE(freshWritten);
@@ -639,7 +590,7 @@ TEST_F(ProfileTest, WriteKeepsPermissionBits)
 
 TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesItsTarget)
 {
-    const fs::path target = m_root / "dotfiles" / "zelmora.ini";
+    const fs::path target = m_dir / "dotfiles" / "zelmora.ini";
     fs::create_directories(target.parent_path());
     WriteBytes(target, "[Option]\nLeftAuto=0\n");
     fs::create_directories(ProfileFolder());
@@ -654,12 +605,12 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesItsTarget)
 TEST_F(ProfileTest, WriteThroughDanglingLinkCreatesItsTarget)
 {
     fs::create_directories(ProfileFolder());
-    fs::create_directories(m_root / "dotfiles");
+    fs::create_directories(m_dir / "dotfiles");
     fs::create_symlink("../../dotfiles/zelmora.ini", ProfileFile());
 
     ASSERT_TRUE(WriteProfileInt("Option", "LeftAuto", 1));
     EXPECT_TRUE(fs::is_symlink(ProfileFile()));
-    EXPECT_EQ(ReadText(m_root / "dotfiles" / "zelmora.ini"), "[Option]\nLeftAuto=1\n");
+    EXPECT_EQ(ReadText(m_dir / "dotfiles" / "zelmora.ini"), "[Option]\nLeftAuto=1\n");
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 0), 1);
 }
 

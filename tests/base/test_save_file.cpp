@@ -18,23 +18,14 @@
 
 #include "base/file_exception.h"
 #include "support/file_util.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SaveFileTest : public ::testing::Test {
+class SaveFileTest : public CTempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "zelmora-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-
     // Every name in a folder and below, links as "name -> target".
     std::set<std::string> Listing() const
     {
@@ -54,8 +45,6 @@ protected:
         file.Write(content);
         file.Commit();
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(SaveFileTest, CommitPutsTheWholeContentInPlace)

@@ -15,6 +15,7 @@
 
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Pieces = std::vector<std::string>;
 
-class TextReaderTest : public ::testing::Test {
+class TextReaderTest : public CTempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "zelmora-text-reader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Writes `content` to a file and opens it for reading.
     CFileHandle Open(const std::string& content)
     {
@@ -60,7 +53,6 @@ protected:
         return std::string(buf.data(), reader.ReadLine(buf.data(), maxChars));
     }
 
-    fs::path m_dir;
     std::string m_path;
 };
 

@@ -20,6 +20,8 @@
 #include "app/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
+#include "support/file_util.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -33,17 +35,6 @@ Entries EntriesOf(const CSortedStringList& list)
     for (std::string_view s : list)
         out.emplace_back(s);
     return out;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
 std::vector<std::string> Listing(const fs::path& dir)
@@ -62,35 +53,19 @@ public:
     std::vector<std::size_t> m_countsAtPump;
 };
 
-class ZelmoraDocTest : public ::testing::Test {
+class ZelmoraDocTest : public CTempDirTest {
 protected:
     void SetUp() override
     {
-        std::string dir = (fs::temp_directory_path() / "zelmora-doc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
+        CTempDirTest::SetUp();
         fs::create_directory(m_dir / "config");
-        ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_oldConfig)
-            ::setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(m_dir);
     }
 
     std::string Text(const std::string& name, const std::string& content)
     {
-        WriteFile(m_dir / name, content);
+        WriteBytes(m_dir / name, content);
         return (m_dir / name).string();
     }
-
-    fs::path m_dir;
-    std::optional<std::string> m_oldConfig;
 };
 
 TEST_F(ZelmoraDocTest, NewDocumentStartsIdleAndEmpty)
@@ -115,7 +90,7 @@ TEST_F(ZelmoraDocTest, DescriptorPathComesFromTheProfilesIndexDir)
 
     EXPECT_EQ(CZelmoraDoc().m_descriptorPath, "") << "no descriptor file yet";
 
-    WriteFile(index / "wdxindex.ini", "[FileID]\n0=dict.txt\n");
+    WriteBytes(index / "wdxindex.ini", "[FileID]\n0=dict.txt\n");
     EXPECT_EQ(CZelmoraDoc().m_descriptorPath, dir + "wdxindex.ini");
 }
 
@@ -245,7 +220,7 @@ TEST_F(ZelmoraDocTest, SaveWritesTheResults)
         const fs::path path = m_dir / "out.txt";
         doc.SaveResults(path.string());
         ASSERT_TRUE(fs::exists(path));
-        EXPECT_EQ(ReadFile(path), c.expected);
+        EXPECT_EQ(ReadText(path), c.expected);
         EXPECT_EQ(Listing(m_dir), (std::vector<std::string>{"config", "out.txt"})) << "no temporary file left";
         fs::remove(path);
     }
@@ -254,12 +229,12 @@ TEST_F(ZelmoraDocTest, SaveWritesTheResults)
 TEST_F(ZelmoraDocTest, SaveReplacesAnOldFileAndKeepsItsMode)
 {
     const fs::path path = m_dir / "out.txt";
-    WriteFile(path, std::string(1000, 'o'));
+    WriteBytes(path, std::string(1000, 'o'));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     CZelmoraDoc doc;
     doc.m_resultList.AddTail("new\r\n");
     doc.SaveResults(path.string());
-    EXPECT_EQ(ReadFile(path), "new\r\n\r\n");
+    EXPECT_EQ(ReadText(path), "new\r\n\r\n");
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -269,13 +244,13 @@ TEST_F(ZelmoraDocTest, SaveThroughASymlinkReplacesItsTarget)
 {
     const fs::path target = m_dir / "target.txt";
     const fs::path link = m_dir / "link.txt";
-    WriteFile(target, "old");
+    WriteBytes(target, "old");
     fs::create_symlink(target, link);
     CZelmoraDoc doc;
     doc.m_resultList.AddTail("x\r\n");
     doc.SaveResults(link.string());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(target), "x\r\n\r\n");
+    EXPECT_EQ(ReadText(target), "x\r\n\r\n");
 }
 
 TEST_F(ZelmoraDocTest, SaveThroughADanglingLinkCreatesItsTarget)
@@ -286,12 +261,12 @@ TEST_F(ZelmoraDocTest, SaveThroughADanglingLinkCreatesItsTarget)
     doc.m_resultList.AddTail("x\r\n");
     doc.SaveResults(link.string());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(m_dir / "made.txt"), "x\r\n\r\n");
+    EXPECT_EQ(ReadText(m_dir / "made.txt"), "x\r\n\r\n");
 }
 
 TEST_F(ZelmoraDocTest, SaveIntoAFileAsFolderThrowsNamingThePath)
 {
-    WriteFile(m_dir / "plain", "I am a file");
+    WriteBytes(m_dir / "plain", "I am a file");
     const std::string path = (m_dir / "plain" / "out.txt").string();
     CZelmoraDoc doc;
     doc.m_resultList.AddTail("x\r\n");
@@ -302,7 +277,7 @@ TEST_F(ZelmoraDocTest, SaveIntoAFileAsFolderThrowsNamingThePath)
         EXPECT_EQ(e.m_strFileName, path);
         EXPECT_EQ(e.m_lOsError, ENOTDIR);
     }
-    EXPECT_EQ(ReadFile(m_dir / "plain"), "I am a file");
+    EXPECT_EQ(ReadText(m_dir / "plain"), "I am a file");
 }
 
 // A write that fails half way (here: the file size limit) leaves the old file
@@ -311,7 +286,7 @@ TEST_F(ZelmoraDocTest, FailedWriteLeavesTheOldFileIntact)
 {
     const fs::path path = m_dir / "out.txt";
     const std::string old = "old results\r\n\r\n";
-    WriteFile(path, old);
+    WriteBytes(path, old);
     CZelmoraDoc doc;
     for (int i = 0; i < 200; ++i)
         doc.m_resultList.AddTail(std::string(100, 'r') + "\r\n");
@@ -333,7 +308,7 @@ TEST_F(ZelmoraDocTest, FailedWriteLeavesTheOldFileIntact)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(thrown);
-    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ReadText(path), old);
     EXPECT_EQ(Listing(m_dir), (std::vector<std::string>{"config", "out.txt"}));
 }
 
@@ -343,13 +318,13 @@ TEST_F(ZelmoraDocTest, SaveIntoAReadOnlyFolderLeavesTheOldFileIntact)
         GTEST_SKIP() << "permissions do not bind the superuser";
     const fs::path folder = m_dir / "ro";
     fs::create_directory(folder);
-    WriteFile(folder / "out.txt", "old");
+    WriteBytes(folder / "out.txt", "old");
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     CZelmoraDoc doc;
     doc.m_resultList.AddTail("x\r\n");
     EXPECT_THROW(doc.SaveResults((folder / "out.txt").string()), CFileException);
     ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(ReadFile(folder / "out.txt"), "old");
+    EXPECT_EQ(ReadText(folder / "out.txt"), "old");
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.txt"});
 }
 

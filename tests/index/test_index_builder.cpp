@@ -288,7 +288,30 @@ TEST_F(IndexBuilderTest, FilesWithoutWordsKeepFileNumbersLinesAndOffsets)
 // The order of the index format: A-Z folded, shorter first, then the raw
 // bytes; words here share long prefixes and differ only in case or in a
 // trail byte's case, and come in no particular order.
-TEST_F(IndexBuilderTest, WordsSharingLongPrefixesStandInTheStoredOrder)
+// The order of the index format, as literal lists: bytes compared with A-Z
+// folded, a word before the words it begins, and words the folding makes
+// equal (a trail byte keeps its case) by their raw bytes.
+TEST_F(IndexBuilderTest, WordsStandInTheFormatsOrder)
+{
+    ASSERT_TRUE(Build({Dict("d.txt",
+                            "qb qa q QA qz q0 qq qqa\n"
+                            "q\xDF q\xB1 q\x8A\x61 q\x8A\x41\n"
+                            "10\n9\n1\n100\n2\n"
+                            "longsharedprefix99 longsharedprefix10 longsharedprefix9 longsharedprefix2 "
+                            "longsharedprefix longsharedprefix1\n"
+                            "\xDF \xB1\xB2 \xB1\n")}));
+    const fs::path index = m_dir / "index";
+    EXPECT_EQ(StoredOrder(index / "$$TMP$$.q"),
+              (std::vector<std::string>{"q", "q0", "qa", "qb", "qq", "qqa", "qz", "q\x8A\x41", "q\x8A\x61", "q\xB1",
+                                        "q\xDF"}));
+    EXPECT_EQ(StoredOrder(index / "$$TMP$$._"), (std::vector<std::string>{"1", "10", "100", "2", "9"}));
+    EXPECT_EQ(StoredOrder(index / "$$TMP$$.l"),
+              (std::vector<std::string>{"longsharedprefix", "longsharedprefix1", "longsharedprefix10",
+                                        "longsharedprefix2", "longsharedprefix9", "longsharedprefix99"}));
+    EXPECT_EQ(StoredOrder(index / "$$TMP$$.#"), (std::vector<std::string>{"\xB1", "\xB1\xB2", "\xDF"}));
+}
+
+TEST_F(IndexBuilderTest, WordsSharingLongPrefixesAreAllIndexed)
 {
     std::vector<std::string> words;
     for (std::size_t length = 1; length <= 14; ++length) {
@@ -311,7 +334,7 @@ TEST_F(IndexBuilderTest, WordsSharingLongPrefixesStandInTheStoredOrder)
     }
     ASSERT_TRUE(Build({Dict("d.txt", text)}));
     std::set<std::string> indexed;
-    for (const auto& [word, postings] : Load())  // checks the stored order of every file
+    for (const auto& [word, postings] : Load())  // checks the balance of every file
         indexed.insert(word);
     std::vector<std::string> missing;
     std::set_symmetric_difference(indexed.begin(), indexed.end(), expected.begin(), expected.end(),

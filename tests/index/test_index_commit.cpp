@@ -28,6 +28,7 @@
 #include "support/built_index.h"
 #include "support/file_util.h"
 #include "support/index_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -247,8 +248,8 @@ TEST_F(IndexCommitTest, TheJournalIsADescriptorThatMapsNoFile)
 
 TEST(InterruptedBuild, IsOnlyTheJournal)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zelmora-journal-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const CTempFolder folder;
+    const fs::path dir = folder.Root();
     const struct {
         const char* content;
         bool interrupted;
@@ -269,7 +270,6 @@ TEST(InterruptedBuild, IsOnlyTheJournal)
     }
     EXPECT_FALSE(InterruptedBuild(""));
     EXPECT_FALSE(InterruptedBuild((dir / "absent.ini").string()));
-    fs::remove_all(dir);
 }
 
 TEST_F(IndexCommitTest, ASecondBuildIntoTheFolderFailsWhileTheFirstRuns)

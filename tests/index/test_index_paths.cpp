@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/file_util.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -107,40 +108,25 @@ TEST(IsIndexFileName, TakesExactlyTheNamesAnIndexFileCanHave)
         EXPECT_FALSE(IsIndexFileName(other)) << other;
 }
 
-class IndexPathsTest : public ::testing::Test {
+class IndexPathsTest : public CTempDirTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zelmora-paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_dir = m_root.string() + "/";
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            m_oldXdg = old;
-        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_oldXdg)
-            ::setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_root, ec);
+        CTempDirTest::SetUp();
+        m_root = CTempDirTest::m_dir;
+        m_prefix = Prefix();
     }
 
     fs::path m_root;
-    std::string m_dir;  // m_root with a trailing separator
-    std::optional<std::string> m_oldXdg;
+    std::string m_prefix;  // m_root with a trailing separator
 };
 
 TEST_F(IndexPathsTest, DescriptorPathNeedsAReadableFile)
 {
-    EXPECT_EQ(DescriptorPath(m_dir), "");
+    EXPECT_EQ(DescriptorPath(m_prefix), "");
 
     WriteBytes(m_root / "wdxindex.ini", "[FileID]\n0=/a.txt\n");
-    EXPECT_EQ(DescriptorPath(m_dir), m_dir + "wdxindex.ini");
+    EXPECT_EQ(DescriptorPath(m_prefix), m_prefix + "wdxindex.ini");
     // Without the trailing separator the name is glued to the folder's name.
     EXPECT_EQ(DescriptorPath(m_root.string()), "");
     WriteBytes(m_root.string() + "wdxindex.ini", "");
@@ -148,11 +134,11 @@ TEST_F(IndexPathsTest, DescriptorPathNeedsAReadableFile)
     fs::remove(m_root.string() + "wdxindex.ini");
 
     fs::create_directories(m_root / "sub" / "wdxindex.ini");
-    EXPECT_EQ(DescriptorPath(m_dir + "sub/"), "");
+    EXPECT_EQ(DescriptorPath(m_prefix + "sub/"), "");
 
     if (::geteuid() != 0) {
         fs::permissions(m_root / "wdxindex.ini", fs::perms::none);
-        EXPECT_EQ(DescriptorPath(m_dir), "");
+        EXPECT_EQ(DescriptorPath(m_prefix), "");
     }
 }
 
@@ -174,7 +160,7 @@ TEST_F(IndexPathsTest, ReadDescriptorUsesTheDescriptorOrElseTheProfile)
     fs::create_directories(m_root / "config" / "zelmora");
     WriteBytes(m_root / "config" / "zelmora" / "ZELMORA.INI", "[FileID]\n1=/dicts/b.txt\n");
 
-    const std::string descriptor = DescriptorPath(m_dir);
+    const std::string descriptor = DescriptorPath(m_prefix);
     ASSERT_FALSE(descriptor.empty());
     struct Case {
         std::string descriptorPath;
@@ -223,7 +209,7 @@ TEST_F(IndexPathsTest, OpenIndexFileFindsTheNameInAnyLetterCase)
         {"$$TMP$$._", std::nullopt},
     };
     for (const Case& c : cases) {
-        const int fd = OpenIndexFile(m_dir + c.name);
+        const int fd = OpenIndexFile(m_prefix + c.name);
         if (!c.content) {
             EXPECT_EQ(fd, -1) << c.name;
             if (fd >= 0)
@@ -233,8 +219,8 @@ TEST_F(IndexPathsTest, OpenIndexFileFindsTheNameInAnyLetterCase)
         ASSERT_GE(fd, 0) << c.name;
         EXPECT_EQ(ReadAndClose(fd), *c.content) << c.name;
     }
-    EXPECT_EQ(OpenIndexFile(m_dir), -1);
-    EXPECT_EQ(OpenIndexFile(m_dir + "missing/$$TMP$$.a"), -1);
+    EXPECT_EQ(OpenIndexFile(m_prefix), -1);
+    EXPECT_EQ(OpenIndexFile(m_prefix + "missing/$$TMP$$.a"), -1);
 }
 
 TEST_F(IndexPathsTest, OpenIndexFileWithoutAFolderLooksInTheCurrentOne)
@@ -254,9 +240,9 @@ TEST_F(IndexPathsTest, OpenIndexFileWithoutAFolderLooksInTheCurrentOne)
 TEST_F(IndexPathsTest, OpenIndexFileDoesNotBlockOnAPipe)
 {
     ASSERT_EQ(::mkfifo((m_root / "$$TMP$$.p").c_str(), 0600), 0);
-    EXPECT_EQ(OpenIndexFile(m_dir + "$$TMP$$.p"), -1);
+    EXPECT_EQ(OpenIndexFile(m_prefix + "$$TMP$$.p"), -1);
     ASSERT_EQ(::mkfifo((m_root / "wdxindex.ini").c_str(), 0600), 0);
-    EXPECT_EQ(DescriptorPath(m_dir), "");
+    EXPECT_EQ(DescriptorPath(m_prefix), "");
 }
 
 }  // namespace

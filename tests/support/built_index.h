@@ -41,23 +41,6 @@ inline void PrintTo(const CStored& p, std::ostream* os)
 
 using CWordPostings = std::map<std::string, std::vector<CStored>>;
 
-inline unsigned char FoldUpper(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// Order of the index format: A-Z folded, then the raw bytes.
-inline bool StoredBefore(const std::string& a, const std::string& b)
-{
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const auto x = FoldUpper(static_cast<unsigned char>(a[i]));
-        const auto y = FoldUpper(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-}
-
 inline char SuffixFor(const std::string& word)
 {
     const auto b = static_cast<unsigned char>(word.at(0));
@@ -68,9 +51,11 @@ inline char SuffixFor(const std::string& word)
 
 // Reads one index file with CStringTreeIndex::Load and checks what the file
 // must be: the bytes that the storing side of the index classes gives for
-// the tree it holds, a search tree in the stored order, balanced, each word in
-// the file of its first byte, every node with postings.
-inline void LoadIndexFile(const std::filesystem::path& path, char suffix, CWordPostings& words)
+// the tree it holds, balanced, each word in the file of its first byte, every
+// node with postings. `inOrder` gets the words in the tree's order (the order
+// itself is checked against literal lists by the tests).
+inline void LoadIndexFile(const std::filesystem::path& path, char suffix, CWordPostings& words,
+                          std::vector<std::string>* pInOrder = nullptr)
 {
     CFileHandle fd(::open(path.c_str(), O_RDONLY));
     ASSERT_TRUE(fd.IsOpen()) << path;
@@ -113,12 +98,21 @@ inline void LoadIndexFile(const std::filesystem::path& path, char suffix, CWordP
         node = node->m_pGreater.get();
         ++depth;
     }
-    for (std::size_t i = 1; i < inOrder.size(); ++i)
-        EXPECT_TRUE(StoredBefore(inOrder[i - 1], inOrder[i])) << inOrder[i - 1] << " / " << inOrder[i];
     std::size_t balanced = 0;
     while ((std::size_t{1} << balanced) <= inOrder.size())
         ++balanced;
     EXPECT_LE(height, balanced) << path << ": " << inOrder.size() << " words";
+    if (pInOrder)
+        *pInOrder = std::move(inOrder);
+}
+
+// The words of one index file in the tree's order.
+inline std::vector<std::string> StoredOrder(const std::filesystem::path& path)
+{
+    CWordPostings words;
+    std::vector<std::string> inOrder;
+    LoadIndexFile(path, path.filename().string().back(), words, &inOrder);
+    return inOrder;
 }
 
 // Every index file of the folder, loaded.

@@ -7,20 +7,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <string>
+#include "support/temp_folder.h"
 
 template <class TApplication>
 int RunGuiTests(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string config = (std::filesystem::temp_directory_path() / "zelmora-gui-test-XXXXXX").string();
-    if (::mkdtemp(config.data()) != nullptr)
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const CTempFolder profile;  // XDG_CONFIG_HOME points into it
     TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(config, ignored);
-    return status;
+    return RUN_ALL_TESTS();
 }

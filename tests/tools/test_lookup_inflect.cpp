@@ -5,12 +5,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "index/index_builder.h"
 #include "support/index_fixture.h"
 #include "support/run_program.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -23,11 +25,11 @@ protected:
         CIndexBuilder().Build(Path("index"), {Path("dict.txt")});
         std::filesystem::create_directory(Path("wordnet"));
         WriteFile("wordnet/verb.exc", "went go\n");
-        ::setenv("WNSEARCHDIR", Path("wordnet").c_str(), 1);
+        m_wordnet.emplace("WNSEARCHDIR", Path("wordnet").c_str());
     }
     void TearDown() override
     {
-        ::unsetenv("WNSEARCHDIR");
+        m_wordnet.reset();
         CTempDirTest::TearDown();
     }
 
@@ -36,6 +38,8 @@ protected:
         args.insert(args.begin(), {"--dir", Path("index") + "/"});
         return RunProgram(ZELMORA_LOOKUP_EXE, args, m_dir);
     }
+
+    std::optional<CScopedEnv> m_wordnet;
 };
 
 struct CToolCase {

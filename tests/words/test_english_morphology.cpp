@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/index_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -146,9 +147,11 @@ TEST_F(MorphologyFilesTest, MissingFolderGivesTheRulesAlone)
 
 TEST_F(MorphologyFilesTest, DefaultFolderFollowsWnSearchDir)
 {
-    ::setenv("WNSEARCHDIR", m_dir.c_str(), 1);
-    EXPECT_EQ(CEnglishMorphology::DefaultFolder(), m_dir.string());
-    ::unsetenv("WNSEARCHDIR");
+    {
+        const CScopedEnv wordnet("WNSEARCHDIR", m_dir.c_str());
+        EXPECT_EQ(CEnglishMorphology::DefaultFolder(), m_dir.string());
+    }
+    const CScopedEnv unset("WNSEARCHDIR", nullptr);
     EXPECT_EQ(CEnglishMorphology::DefaultFolder(), "/usr/share/wordnet");
 }
 
