@@ -12,6 +12,7 @@
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "base/scope_guard.h"
 #include "base/save_file.h"
 #include "index/index_paths.h"
 
@@ -37,6 +38,10 @@ CZelmoraDoc::CZelmoraDoc()
     m_bHideType2 = true;
     m_bLookupBusy = false;
     m_descriptorPath = DescriptorPath(GetProfileString("Index", "Dir", ""));
+    // One channel to the surroundings: the lists' sorted insertions pump
+    // through the document's hook.
+    m_resultList.SetPump([this] { PumpOneMessage(); });
+    m_textList.SetPump([this] { PumpOneMessage(); });
 }
 
 CZelmoraDoc::~CZelmoraDoc() = default;
@@ -48,6 +53,8 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path)
 
 bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CTextLoadInfo* pInfo)
 {
+    ++m_nBusy;
+    CScopeExit idle([this] { --m_nBusy; });
     // Only a regular file is read: a pipe or a device need never end.
     CFileHandle file = OpenRegularFile(path);
     if (!file.IsOpen())

@@ -38,11 +38,26 @@ public:
     CZelmoraDoc(const CZelmoraDoc&) = delete;
     CZelmoraDoc& operator=(const CZelmoraDoc&) = delete;
 
-    // Hooks for the surroundings; the defaults do nothing.
+    // The hooks: the only ways the core reaches its surroundings; the defaults
+    // do nothing.
+    //
+    // PumpOneMessage is called once per index node read, per posting, per text
+    // piece loaded and per entry a sorted insertion of either list visits (the
+    // document connects both lists' pumps to it): millions of times in a long
+    // lookup or load. An override throttles itself and returns at once when it
+    // has nothing to do; the GUI's runs the event loop at most every ~10 ms and
+    // otherwise only reads a clock. Anything may run inside it, a nested lookup
+    // or load of this document included: IsBusy() tells that one runs.
     virtual void PumpOneMessage() {}
     virtual void UpdateAllViews() {}
     // The version message of a phrase lookup on an index of another version.
     virtual void ShowWrongVersionMessage() {}
+
+    // True while LoadTextFile, LookupWord or LookupPhrase of this document
+    // runs, nested ones included: a window closed meanwhile must wait until it
+    // is false. Independent of m_bLookupBusy, which only refuses a second
+    // single-word lookup.
+    bool IsBusy() const { return m_nBusy > 0; }
 
     // Loads a text in text mode into m_textList, in pieces of at most 2047 bytes,
     // pumping once per piece. Returns false (nothing changed) when the file
@@ -77,6 +92,7 @@ public:
     bool m_bHideType2 = true;
     bool m_bLookupBusy = false;
     CSortedStringList m_textList;
+    int m_nBusy = 0;  // loads and lookups under way; see IsBusy()
 
 private:
     void ReadTextPieces(CTextReader& reader);

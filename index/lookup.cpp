@@ -113,6 +113,8 @@ void CZelmoraDoc::CollectPhraseHitLines(CByteReader& reader, std::string_view ke
 
 ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::string_view word)
 {
+    ++m_nBusy;
+    CScopeExit idle([this] { --m_nBusy; });
     if (m_bLookupBusy)
         return ELookupStatus::busy;
     m_resultList.RemoveAll();
@@ -136,6 +138,8 @@ ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::str
 
 ELookupStatus CZelmoraDoc::LookupPhrase(const std::string& indexFilePath)
 {
+    ++m_nBusy;
+    CScopeExit idle([this] { --m_nBusy; });
     // Neither tests nor touches m_bLookupBusy: it may belong to a single-word
     // lookup that this one runs inside, and clearing it would let a third in.
     CFileHandle file(OpenIndexFile(indexFilePath));

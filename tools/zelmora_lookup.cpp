@@ -117,12 +117,6 @@ bool ToCp932(const std::string& arg, std::string& out)
     return true;
 }
 
-class CToolDoc : public CZelmoraDoc {
-public:
-    void ShowWrongVersionMessage() override { m_bWrongVersion = true; }
-    bool m_bWrongVersion = false;
-};
-
 bool WriteOut(const std::string& bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
@@ -198,7 +192,7 @@ int Run(int argc, char** argv)
                      descriptor.c_str(), build->c_str());
         return kExitError;
     }
-    CToolDoc doc;
+    CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
     try {
         outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &CEnglishMorphology::Default() : nullptr);

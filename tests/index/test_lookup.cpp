@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,61 @@ TEST_F(LookupTest, NestedLookupsAndTheBusyFlag)
     doc.m_onPump = nullptr;
     EXPECT_EQ(Lookup(doc, "look"), ELookupStatus::done);
     EXPECT_EQ(doc.Lines(), (Lines{"look up the word\r\n"}));
+}
+
+
+// The busy count: held by every load and lookup, nested ones included, and
+// dropped on every way out.
+TEST_F(LookupTest, BusyWhileLoadsAndLookupsRunNestedToo)
+{
+    WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset1("one apple"), 1, 1, 0}}));
+    WriteIndex("l", MakeNode("look", {{Offset0("look up the"), 2, 0, 0}}));
+    WriteFile("text.txt", std::string("one\ntwo\nthree\n"));
+    CCountingDoc doc;
+    std::vector<int> seen;
+    bool nested = false;
+    doc.m_onPump = [&] {
+        seen.push_back(doc.m_nBusy);
+        if (nested || doc.m_nPumps != 2)
+            return;
+        nested = true;
+        doc.SetFirstWord("look");
+        doc.SetPhrase("look up");
+        doc.LookupPhrase(Path("$$TMP$$.l"));
+        doc.LoadTextFile(Path("text.txt"));
+    };
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+    EXPECT_FALSE(doc.IsBusy());
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], 1);  // the outer lookup
+    EXPECT_EQ(seen[2], 2);  // inside it, the phrase lookup
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 2);
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), 0) == seen.end()) << "a pump outside any load or lookup";
+
+    // A lookup that ends in an error leaves the count as it found it.
+    Bytes stored = StoreTree(MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset0("look up the"), 2, 0, 0}}));
+    stored.resize(stored.size() - 8);
+    WriteFile("$$TMP$$.a", stored);
+    doc.m_onPump = nullptr;
+    EXPECT_THROW(Lookup(doc, "apple"), CFileException);
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_EQ(doc.m_nBusy, 0);
+    EXPECT_FALSE(doc.LoadTextFile(Path("absent.txt")));
+    EXPECT_EQ(doc.m_nBusy, 0);
+}
+
+// Both lists pump through the document's hook.
+TEST_F(LookupTest, BothListsPumpThroughTheDocument)
+{
+    CCountingDoc doc;
+    for (CSortedStringList* list : {&doc.m_resultList, &doc.m_textList}) {
+        list->AddTail("a");
+        list->AddTail("c");
+        const int before = doc.m_nPumps;
+        list->AddSorted("b");
+        EXPECT_EQ(doc.m_nPumps - before, 2);
+    }
 }
 
 }  // namespace
