@@ -12,7 +12,6 @@
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
-#include "base/scope_guard.h"
 #include "base/save_file.h"
 #include "index/index_paths.h"
 
@@ -53,8 +52,7 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path)
 
 bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CTextLoadInfo* pInfo)
 {
-    ++m_nBusy;
-    CScopeExit idle([this] { --m_nBusy; });
+    const CBusyScope busy(*this);
     // Only a regular file is read: a pipe or a device need never end.
     CFileHandle file = OpenRegularFile(path);
     if (!file.IsOpen())

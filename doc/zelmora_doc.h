@@ -53,11 +53,24 @@ public:
     // The version message of a phrase lookup on an index of another version.
     virtual void ShowWrongVersionMessage() {}
 
-    // True while LoadTextFile, LookupWord or LookupPhrase of this document
-    // runs, nested ones included: a window closed meanwhile must wait until it
-    // is false. Independent of m_bLookupBusy, which only refuses a second
-    // single-word lookup.
+    // True while LoadTextFile, LookupWord, LookupPhrase or the base-form
+    // fallback of this document runs, nested ones included: a window closed
+    // meanwhile must wait until it is false. Independent of m_bLookupBusy,
+    // which only refuses a second single-word lookup.
     bool IsBusy() const { return m_nBusy > 0; }
+    int GetBusyCount() const { return m_nBusy; }
+
+    // Holds the busy count for its lifetime, on every way out.
+    class CBusyScope {
+    public:
+        explicit CBusyScope(CZelmoraDoc& doc) : m_doc(doc) { ++m_doc.m_nBusy; }
+        ~CBusyScope() { --m_doc.m_nBusy; }
+        CBusyScope(const CBusyScope&) = delete;
+        CBusyScope& operator=(const CBusyScope&) = delete;
+
+    private:
+        CZelmoraDoc& m_doc;
+    };
 
     // Loads a text in text mode into m_textList, in pieces of at most 2047 bytes,
     // pumping once per piece. Returns false (nothing changed) when the file
@@ -92,9 +105,9 @@ public:
     bool m_bHideType2 = true;
     bool m_bLookupBusy = false;
     CSortedStringList m_textList;
-    int m_nBusy = 0;  // loads and lookups under way; see IsBusy()
 
 private:
+    int m_nBusy = 0;  // loads and lookups under way
     void ReadTextPieces(CTextReader& reader);
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);

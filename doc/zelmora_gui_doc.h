@@ -96,11 +96,12 @@ public:
     void OpenTextsInNewWindows(const std::vector<std::string>& paths);
     bool IsLoadingText() const { return m_nTextLoads > 0; }
 
-    // A lookup or a text load of this document runs: the document and its
-    // windows must stay until it returns.
-    bool IsInUse() const { return m_bLookupBusy || m_nTextLoads > 0 || m_nLookupCommands > 0; }
-    // A pane's double-click lookup runs, from its dialog to its beep: the
-    // phrase lookup sets no busy flag, yet it pumps too.
+    // A lookup or a text load of this document runs (the core's busy count),
+    // or a pane's lookup command is between its dialog and its beep: the
+    // document and its windows must stay until it returns.
+    bool IsInUse() const { return IsBusy() || m_nLookupCommands > 0; }
+    // A pane's double-click lookup runs, from its dialog to its beep: its
+    // modal dialog runs the event loop before any lookup starts.
     void BeginLookupCommand() { ++m_nLookupCommands; }
     void EndLookupCommand() { --m_nLookupCommands; }
     // Commands this document refuses to its panes for now (greyed).

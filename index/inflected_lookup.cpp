@@ -33,6 +33,7 @@ bool AppendWordLines(CZelmoraDoc& doc, const std::string& indexDir, const std::s
 std::vector<std::string> AppendBaseFormLines(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
                                              const CEnglishMorphology& morphology)
 {
+    const CZelmoraDoc::CBusyScope busy(doc);
     if (doc.m_bLookupBusy)
         return {};
     doc.m_bLookupBusy = true;

@@ -11,9 +11,10 @@
 class CEnglishMorphology;
 class CZelmoraDoc;
 
-// Runs under the document's busy flag (refused, returning nothing, while a
-// lookup of the document runs); refreshes the views at the end. Returns the
-// base forms whose lines were added, in the order of their lines.
+// Holds the document's busy count and runs under its busy flag (refused,
+// returning nothing, while a lookup of the document runs); refreshes the
+// views at the end. Returns the base forms whose lines were added, in the
+// order of their lines.
 std::vector<std::string> AppendBaseFormLines(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
                                              const CEnglishMorphology& morphology);
 

@@ -113,8 +113,7 @@ void CZelmoraDoc::CollectPhraseHitLines(CByteReader& reader, std::string_view ke
 
 ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::string_view word)
 {
-    ++m_nBusy;
-    CScopeExit idle([this] { --m_nBusy; });
+    const CBusyScope busy(*this);
     if (m_bLookupBusy)
         return ELookupStatus::busy;
     m_resultList.RemoveAll();
@@ -138,8 +137,7 @@ ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::str
 
 ELookupStatus CZelmoraDoc::LookupPhrase(const std::string& indexFilePath)
 {
-    ++m_nBusy;
-    CScopeExit idle([this] { --m_nBusy; });
+    const CBusyScope busy(*this);
     // Neither tests nor touches m_bLookupBusy: it may belong to a single-word
     // lookup that this one runs inside, and clearing it would let a third in.
     CFileHandle file(OpenIndexFile(indexFilePath));

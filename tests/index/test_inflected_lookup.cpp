@@ -10,6 +10,7 @@
 
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
+#include "index/index_paths.h"
 #include "index/lookup.h"
 #include "support/index_fixture.h"
 #include "words/cp932_converter.h"
@@ -175,6 +176,25 @@ TEST_F(InflectedLookupTest, RefusedWhileALookupRuns)
     EXPECT_EQ(nested.status, ELookupStatus::busy);
     EXPECT_EQ(outer.baseForms, std::vector<std::string>{"apply"});
     EXPECT_FALSE(doc.m_bLookupBusy);
+}
+
+// The fallback pumps outside the word's own lookup: the document is busy
+// there too, so that a window closed meanwhile waits.
+TEST_F(InflectedLookupTest, TheFallbackHoldsTheBusyCount)
+{
+    CRecordingDoc doc;
+    doc.m_descriptorPath = DescriptorPath(Dir());
+    int pumps = 0;
+    int idlePumps = 0;
+    doc.m_onPump = [&] {
+        ++pumps;
+        if (!doc.IsBusy())
+            ++idlePumps;
+    };
+    EXPECT_EQ(AppendBaseFormLines(doc, Dir(), "applies", m_morphology), std::vector<std::string>{"apply"});
+    EXPECT_GT(pumps, 0);
+    EXPECT_EQ(idlePumps, 0);
+    EXPECT_FALSE(doc.IsBusy());
 }
 
 TEST(BaseFormsNoteTest, NamesTheFormsAfterAnArrow)

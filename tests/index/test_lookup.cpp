@@ -339,7 +339,7 @@ TEST_F(LookupTest, BusyWhileLoadsAndLookupsRunNestedToo)
     std::vector<int> seen;
     bool nested = false;
     doc.m_onPump = [&] {
-        seen.push_back(doc.m_nBusy);
+        seen.push_back(doc.GetBusyCount());
         if (nested || doc.m_nPumps != 2)
             return;
         nested = true;
@@ -364,9 +364,9 @@ TEST_F(LookupTest, BusyWhileLoadsAndLookupsRunNestedToo)
     doc.m_onPump = nullptr;
     EXPECT_THROW(Lookup(doc, "apple"), CFileException);
     EXPECT_FALSE(doc.IsBusy());
-    EXPECT_EQ(doc.m_nBusy, 0);
+    EXPECT_EQ(doc.GetBusyCount(), 0);
     EXPECT_FALSE(doc.LoadTextFile(Path("absent.txt")));
-    EXPECT_EQ(doc.m_nBusy, 0);
+    EXPECT_EQ(doc.GetBusyCount(), 0);
 }
 
 // Both lists pump through the document's hook.
