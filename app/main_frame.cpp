@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -50,6 +51,25 @@ constexpr SIndicator kIndicators[] = {
     {EKeyIndicator::scroll, "SCRL"},
 };
 
+// The window area without its own keys: Ctrl+Tab and Ctrl+Shift+Tab would
+// switch windows, and the program answers the keys of its accelerator table
+// and no others. The area watches the whole application's keys for them.
+class CMdiClient : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
+            const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+            if (nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab || nKey == Qt::Key_Control)
+                return false;  // on to the widget it was meant for
+        }
+        return QMdiArea::eventFilter(pWatched, pEvent);
+    }
+};
+
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 int CommandOf(const QAction* pAction)
@@ -67,7 +87,7 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
     InitResources();
     setWindowTitle(QString::fromUtf8(kStrAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zelmora.svg")));
-    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea = new CMdiClient(this);
     m_pMdiArea->setActivationOrder(QMdiArea::CreationOrder);
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });

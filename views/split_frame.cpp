@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenu>
 #include <QSplitter>
 
 #include "app/resource.h"
@@ -41,6 +42,12 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
     InitResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    // The window menu's Close would answer Ctrl+F4 and Ctrl+W; the program
+    // answers the keys of its accelerator table and no others.
+    if (QMenu* pSystemMenu = systemMenu()) {
+        for (QAction* pAction : pSystemMenu->actions())
+            pAction->setShortcuts({});
+    }
     m_wndSplitter->setChildrenCollapsible(false);
     m_panes[0] = panes.createText(pDoc, m_wndSplitter);
     m_panes[1] = panes.createResult(pDoc, m_wndSplitter);

@@ -3,6 +3,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
 #include <QToolBar>
 
 #include <set>
@@ -126,15 +128,42 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
                                         }));
 }
 
-TEST_F(MenuBarTest, AcceleratorsAreExactlyTheTable)
+// Every key any action or shortcut object of the main window answers, with
+// the command it sends (0 for one that is not a command of ours): the
+// window's own actions, its menus and toolbar, the document windows and
+// their window menus, wherever they are parented.
+std::multiset<std::pair<QString, int>> ReachableShortcuts(CMainFrame& frame)
 {
-    Start();
-    // Every shortcut any action of the main window answers, with its command.
+    const auto inFrame = [&frame](const QObject* pObject) {
+        for (; pObject; pObject = pObject->parent()) {
+            if (pObject == &frame)
+                return true;
+        }
+        return false;
+    };
+    std::set<const QAction*> actions;
+    for (QWidget* pWidget : QApplication::allWidgets()) {
+        if (!inFrame(pWidget))
+            continue;
+        for (QAction* pAction : pWidget->actions())
+            actions.insert(pAction);
+    }
+    for (QAction* pAction : frame.findChildren<QAction*>())
+        actions.insert(pAction);
     std::multiset<std::pair<QString, int>> seen;
-    for (QAction* pAction : Frame().actions()) {
+    for (const QAction* pAction : actions) {
         for (const QKeySequence& key : pAction->shortcuts())
             seen.insert({key.toString(QKeySequence::PortableText), pAction->data().toInt()});
     }
+    for (const QShortcut* pShortcut : frame.findChildren<QShortcut*>()) {
+        for (const QKeySequence& key : pShortcut->keys())
+            seen.insert({key.toString(QKeySequence::PortableText), 0});
+    }
+    return seen;
+}
+
+TEST_F(MenuBarTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
+{
     const std::multiset<std::pair<QString, int>> expected = {
         {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+S", ID_FILE_SAVE},
         {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
@@ -142,8 +171,62 @@ TEST_F(MenuBarTest, AcceleratorsAreExactlyTheTable)
         {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},
     };
-    EXPECT_EQ(seen, expected);
+    Start();
+    ASSERT_TRUE(Frame().IsDocumentMenuShown());
+    EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "one document window";
+
+    Run(ID_WINDOW_NEW);
+    Active()->showMaximized();
+    ProcessEvents();
+    EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "two windows, one maximised";
+    Active()->showNormal();
+
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    ASSERT_FALSE(Frame().IsDocumentMenuShown());
+    EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "no document window";
 }
+
+// Keys the window area and the document windows would answer on their own.
+struct SForeignKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const SForeignKey& key, std::ostream* pOut) { *pOut << key.name; }
+
+class ForeignKeyTest : public CShellTest, public ::testing::WithParamInterface<SForeignKey> {};
+
+TEST_P(ForeignKeyTest, NeitherClosesNorSwitchesADocumentWindow)
+{
+    Start();
+    Run(ID_FILE_NEW);
+    CSplitFrame* pActive = Active();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    const SForeignKey& key = GetParam();
+    // Pressed and released as a user would, Ctrl last, which is when a
+    // window switch would take effect.
+    QTest::keyPress(pFocus, key.key, key.modifiers);
+    QTest::keyRelease(pFocus, key.key, key.modifiers);
+    QTest::keyRelease(pFocus, Qt::Key_Control, Qt::NoModifier);
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetFrames().size(), 2u);
+    EXPECT_EQ(Active(), pActive);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowKeys, ForeignKeyTest,
+    ::testing::Values(SForeignKey{"CtrlTab", Qt::Key_Tab, Qt::ControlModifier},
+                      SForeignKey{"CtrlShiftTab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                      SForeignKey{"CtrlF4", Qt::Key_F4, Qt::ControlModifier},
+                      SForeignKey{"CtrlW", Qt::Key_W, Qt::ControlModifier}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
 {
