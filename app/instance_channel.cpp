@@ -1,7 +1,9 @@
 #include "app/instance_channel.h"
 
 #include <QLocalServer>
+#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QVariant>
 
 #include <unistd.h>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kWriteTimeoutMs = 5000;
+constexpr int kListenWaitMs = 3000;
+constexpr int kRetryMs = 50;
 // More than any list of files a desktop hands over; a larger message is dropped.
 constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 constexpr const char* kBufferProperty = "zelmoraReceived";
@@ -106,9 +110,20 @@ void CInstanceChannel::OnFinished(QLocalSocket* pSocket)
 bool CInstanceChannel::HandOver(const QString& path, const std::vector<std::string>& paths)
 {
     QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
+    // The running program takes the lock a moment before it listens: a
+    // start in between tries again for a while.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(kConnectTimeoutMs))
+            break;
+        const QLocalSocket::LocalSocketError error = socket.error();
+        if ((error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) ||
+            waited.elapsed() >= kListenWaitMs)
+            return false;
+        QThread::msleep(kRetryMs);
+    }
     QByteArray message;
     for (const std::string& file : paths) {
         message.append(file.data(), static_cast<qsizetype>(file.size()));

@@ -31,7 +31,7 @@ public:
     bool IsListening() const;
 
     // A second start: hands `paths` (absolute) over; false when nobody
-    // listens at `path` or the files could not be sent.
+    // listens at `path` within a few seconds or the files could not be sent.
     static bool HandOver(const QString& path, const std::vector<std::string>& paths);
 
     // The socket of the profile folder `profileDir` (file-system bytes decoded).

@@ -114,6 +114,18 @@ bool CZelmoraApp::InitInstance()
             CInstanceChannel::HandOver(socketPath, m_commandLineFiles);
         return false;
     }
+    // Listening from here on: a second start made while this one still
+    // starts (or asks for the settings) hands its files over all the same;
+    // they wait until the first window is there.
+    if (bOpenFiles) {
+        m_pChannel = std::make_unique<CInstanceChannel>();
+        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
+            m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
+            // Not inside the socket's signal: a load runs the event loop.
+            if (m_bOpenedAtStart)
+                QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
+        });
+    }
 
     // 2. Dialogs and message boxes: light grey with black text.
     setPalette(DialogPalette(), "QDialog");
@@ -171,13 +183,19 @@ bool CZelmoraApp::InitInstance()
     // other into one of its own; and from now on those a second start hands over.
     if (bOpenFiles) {
         OpenCommandLineFiles();
-        m_pChannel = std::make_unique<CInstanceChannel>();
-        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
-            // Not inside the socket's signal: a load runs the event loop.
-            QTimer::singleShot(0, this, [this, paths] { OnFilesHandedOver(paths); });
-        });
+        m_bOpenedAtStart = true;
+        if (!m_handedOver.empty())
+            QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
     }
     return true;
+}
+
+void CZelmoraApp::OpenHandedOverFiles()
+{
+    std::vector<std::string> paths;
+    paths.swap(m_handedOver);
+    if (!paths.empty())
+        OnFilesHandedOver(paths);
 }
 
 void CZelmoraApp::OpenCommandLineFiles()
@@ -206,6 +224,8 @@ void CZelmoraApp::OnFilesHandedOver(const std::vector<std::string>& paths)
 int CZelmoraApp::ExitInstance()
 {
     m_pChannel.reset();
+    m_handedOver.clear();
+    m_bOpenedAtStart = false;
     SetStatusMessageSink(nullptr);
     m_pMainFrame.reset();
     m_pDocTemplate.reset();

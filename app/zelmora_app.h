@@ -69,12 +69,16 @@ private:
     SCommandRoute Route() const;
     void AddToRecentFileList(const std::string& path);
     void OpenCommandLineFiles();
+    void OpenHandedOverFiles();
 
     CCommandRouter m_router;
     CRecentFileList m_recentFiles;
     std::unique_ptr<QLockFile> m_pInstanceLock;
     std::unique_ptr<CInstanceChannel> m_pChannel;
     std::vector<std::string> m_commandLineFiles;
+    // Handed over and not yet opened; opened once start-up has opened its own.
+    std::vector<std::string> m_handedOver;
+    bool m_bOpenedAtStart = false;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QTranslator> m_pQtTranslator;

@@ -1,6 +1,7 @@
 // Files that come from outside the program: named on the command line,
 // handed over by a second start, dropped on a window; and the reading
 // switches the main window offers and shows.
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -12,7 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "app/instance_channel.h"
 #include "app/reading_options.h"
@@ -196,6 +199,54 @@ TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
 }
 
+TEST_F(OutsideFilesTest, AHandOverWaitsForTheProgramToListen)
+{
+    const QString socket = QString::fromStdString(Path("late.socket"));
+    std::atomic<bool> bDone{false};
+    bool bHanded = false;
+    std::thread second([&] {
+        bHanded = CInstanceChannel::HandOver(socket, {Path("plain.txt")});
+        bDone = true;
+    });
+    QTest::qWait(200);
+    std::vector<std::string> received;
+    CInstanceChannel channel;
+    ASSERT_TRUE(channel.Listen(socket, [&](const std::vector<std::string>& paths) { received = paths; }));
+    const bool bReceived = WaitFor([&] { return bDone && !received.empty(); });
+    second.join();
+    ASSERT_TRUE(bReceived);
+    EXPECT_TRUE(bHanded);
+    EXPECT_EQ(received, (Lines{Path("plain.txt")}));
+}
+
+// A second start while the first still asks for the settings: its files wait
+// for the first window and the command line's files, then open after them.
+TEST_F(OutsideFilesTest, FilesHandedOverDuringStartUpOpenAfterTheFirstWindow)
+{
+    std::size_t nFramesMeanwhile = 99;
+    m_pModal->Expect([&](QWidget* pModal) {
+        std::atomic<bool> bDone{false};
+        std::thread second([&] {
+            CInstanceChannel::HandOver(CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory())),
+                                       {Path("plain.txt")});
+            bDone = true;
+        });
+        WaitFor([&] { return bDone.load(); });
+        second.join();
+        nFramesMeanwhile = App().GetMainFrame()->GetFrames().size();
+        Dismiss(pModal);
+    });
+    App().SetCommandLineFiles({Path("third.txt")});
+    ASSERT_TRUE(App().InitInstance());
+    m_bStarted = true;
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_EQ(nFramesMeanwhile, 0u);
+    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 2; }));
+    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[0]), (Lines{"gamma"}));
+    EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
+}
+
 TEST_F(OutsideFilesTest, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
 {
     Start();
@@ -322,6 +373,73 @@ TEST_F(ReadingSwitchTest, ALookupIsToldInTheMessagePaneUntilAMenuIsUsed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
     pFile->hide();
     EXPECT_EQ(MessageText(), QString::fromUtf8("がんばろう!KOBE"));
+}
+
+// Every addition switched off: the program as it was, the ｵﾌﾟｼｮﾝ menu's
+// item aside.
+TEST_F(ReadingSwitchTest, WithEverySwitchOffTheProgramBehavesAsBefore)
+{
+    for (EReadingOption option : {EReadingOption::inflections, EReadingOption::detectEncoding,
+                                  EReadingOption::markWord, EReadingOption::lookupMessage,
+                                  EReadingOption::openFiles})
+        ASSERT_TRUE(SetReadingOption(option, false));
+    // Marks, were any drawn, in red.
+    ASSERT_TRUE(WriteProfileString("Color", "HlTxtColor", "255"));
+    ASSERT_TRUE(WriteProfileString("Color", "HlBkColor", "16777215"));
+    const std::string dict = "harbour n. a port\r\nharbours of the harbour\r\n";
+    WriteFile("dict.txt", dict);
+    WriteDescriptor({"dict.txt"});
+    WriteFile("$$TMP$$.h", StoreTree(MakeNode("harbour", {{0, 1, 0, 0}, {19, 2, 0, 0}})));
+    const std::string utf8 = "harbours\nharbour \xE2\x80\x9Cquoted\xE2\x80\x9D\n";
+    WriteFile("words.txt", utf8);
+    const QString idle = QString::fromUtf8("がんばろう!KOBE");
+
+    App().SetCommandLineFiles({Path("words.txt")});
+    Start();
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1"}));
+    EXPECT_TRUE(TextOf(Active()).empty());
+
+    // Open reads the bytes as they are, and says nothing.
+    m_pModal->Expect([path = Path("words.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    ASSERT_EQ(TextOf(Active()), (Lines{"harbours", "harbour \xE2\x80\x9Cquoted\xE2\x80\x9D"}));
+    EXPECT_EQ(MessageText(), idle);
+
+    auto* pText = static_cast<CZelmoraView*>(Active()->GetPane(0));
+    auto* pResult = static_cast<QAbstractScrollArea*>(Active()->GetPane(1));
+    const int h = pText->GetTextMetrics().tmHeight;
+    const auto lookUpRow = [&](int row) {
+        QTest::mouseDClick(pText->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 1 + row * h + h / 2));
+        ProcessEvents();
+    };
+    // No base forms stand in; nothing is said.
+    lookUpRow(0);
+    EXPECT_TRUE(Active()->GetDocument()->m_resultList.IsEmpty());
+    EXPECT_EQ(MessageText(), idle);
+    // A word found: its lines, unmarked, and nothing said.
+    lookUpRow(1);
+    EXPECT_EQ(Active()->GetDocument()->m_resultList.GetCount(), 2u);
+    EXPECT_EQ(MessageText(), idle);
+    const QImage image = pResult->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int nRed = 0, nDark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+            nRed += px == (qRgb(255, 0, 0) & 0xFFFFFF);
+            nDark += qGray(px) < 128;
+        }
+    }
+    EXPECT_EQ(nRed, 0);
+    EXPECT_GT(nDark, 0) << "the result lines were painted";
+
+    // Drops are refused; no second start is listened to.
+    EXPECT_FALSE(DropFiles(pText->viewport(), {Path("plain.txt")}));
+    EXPECT_FALSE(DropFiles(&Frame(), {Path("plain.txt")}));
+    EXPECT_FALSE(QFileInfo::exists(CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory()))));
+    ProcessEvents();
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(TextOf(Active()).size(), 2u);
 }
 
 }  // namespace
