@@ -7,6 +7,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -444,6 +447,159 @@ std::optional<std::string> FindValue(const std::string& path, std::string_view s
     return scanner.Place().value;
 }
 
+// A name as NamesEqual compares it: ASCII letters folded, a double-byte
+// character as it stands; two names are equal when these forms are.
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const auto c = static_cast<unsigned char>(folded[i]);
+        if (IsLeadByte(c) && i + 1 < folded.size())
+            ++i;
+        else
+            folded[i] = static_cast<char>(FoldAscii(c));
+    }
+    return folded;
+}
+
+// The keys of one section, parsed from a whole file at once by the rules of
+// CIniScanner: the first section of the name, the first key of each name in
+// it, each value as a read returns it. Keys by their folded names.
+using CSectionKeys = std::unordered_map<std::string, std::string>;
+
+// Gives up (nothing) beyond `maxKeys` keys.
+std::optional<CSectionKeys> ParseSection(std::string_view bytes, std::string_view section, std::size_t maxKeys)
+{
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    const std::string target = FoldedName(section);
+    CSectionKeys keys;
+    bool inSection = false;
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        std::string_view line = bytes.substr(0, lf);
+        bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = Trim(line);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos)
+                continue;  // neither a section nor a key
+            if (inSection)
+                break;
+            inSection = FoldedName(Trim(line.substr(1, close - 1))) == target;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (!inSection || eq == std::string_view::npos || eq == 0)
+            continue;
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        keys.try_emplace(FoldedName(Trim(line.substr(0, eq))), value.substr(0, kMaxProfileValue));
+        if (keys.size() > maxKeys)
+            return std::nullopt;
+    }
+    return keys;
+}
+
+// The one section kept between reads, and the file it came from.
+struct CKeptSection {
+    std::string path;
+    std::string section;  // folded
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+    CSectionKeys keys;
+};
+
+// A file that changed within this long before it was read may change again
+// with the same modification time (file systems stamp times at a coarse
+// clock tick, some by another machine's clock), so its parse is not kept.
+constexpr std::int64_t kSettleNanoseconds = 1'000'000'000;
+// Larger files, and sections of more keys, are read afresh every time.
+constexpr off_t kMaxKeptFile = 16 << 20;
+constexpr std::size_t kMaxKeptKeys = 65536;
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool SameIdentity(const CKeptSection& kept, const std::string& path, const std::string& section, const struct stat& st)
+{
+    return kept.path == path && kept.section == section && kept.device == st.st_dev && kept.inode == st.st_ino &&
+           kept.size == st.st_size && kept.mtime.tv_sec == st.st_mtim.tv_sec &&
+           kept.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+bool ReadWhole(int fd, std::string& bytes, off_t size)
+{
+    bytes.resize(static_cast<std::size_t>(size) + 1);  // one more byte tells a file that grew
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+std::optional<std::string> FindValueKept(const std::string& path, std::string_view section, std::string_view key)
+{
+    const CFileHandle fd = OpenRegularFile(path);
+    if (!fd.IsOpen())
+        return std::nullopt;
+    section = Trim(section);
+    key = Trim(key);
+    struct stat st {};
+    timespec now{};
+    if (::fstat(fd.Get(), &st) != 0 || st.st_size > kMaxKeptFile || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        CIniScanner scanner(section, key);
+        if (!Scan(fd.Get(), scanner) || !scanner.Place().key)
+            return std::nullopt;
+        return scanner.Place().value;
+    }
+
+    static std::mutex mutex;
+    static CKeptSection kept;
+    const std::lock_guard lock(mutex);
+    const std::string folded = FoldedName(section);
+    if (!SameIdentity(kept, path, folded, st)) {
+        kept.path.clear();
+        std::string bytes;
+        if (!ReadWhole(fd.Get(), bytes, st.st_size))
+            return std::nullopt;
+        std::optional<CSectionKeys> keys = ParseSection(bytes, section, kMaxKeptKeys);
+        if (!keys) {
+            CIniScanner scanner(section, key);
+            scanner.Feed(bytes);
+            scanner.Finish();
+            if (!scanner.Place().key)
+                return std::nullopt;
+            return scanner.Place().value;
+        }
+        std::optional<std::string> value;
+        if (const auto it = keys->find(FoldedName(key)); it != keys->end())
+            value = it->second;
+        const bool settled = Nanoseconds(st.st_mtim) + kSettleNanoseconds < Nanoseconds(now) &&
+                             bytes.size() == static_cast<std::size_t>(st.st_size);
+        if (settled)
+            kept = CKeptSection{path, folded, st.st_dev, st.st_ino, st.st_size, st.st_mtim, std::move(*keys)};
+        return value;
+    }
+    if (const auto it = kept.keys.find(FoldedName(key)); it != kept.keys.end())
+        return it->second;
+    return std::nullopt;
+}
+
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 // Names and values that would change the file's structure when written: a line
@@ -664,6 +820,14 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return std::string(def.substr(0, kMaxProfileValue));
 }
 
+std::string GetPrivateProfileStringKept(std::string_view section, std::string_view key, std::string_view def,
+                                        const std::string& path)
+{
+    if (std::optional<std::string> value = FindValueKept(path, section, key))
+        return std::move(*value);
+    return std::string(def.substr(0, kMaxProfileValue));
+}
+
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path)
 {
     const std::optional<std::string> value = FindValue(path, section, key);
@@ -703,6 +867,14 @@ std::optional<std::string> FindIniValue(std::string_view bytes, std::string_view
     if (!scanner.Place().key)
         return std::nullopt;
     return scanner.Place().value;
+}
+
+std::optional<std::string> FindIniSectionValue(std::string_view bytes, std::string_view section, std::string_view key)
+{
+    const std::optional<CSectionKeys> keys = ParseSection(bytes, Trim(section), SIZE_MAX);
+    if (const auto it = keys->find(FoldedName(Trim(key))); it != keys->end())
+        return it->second;
+    return std::nullopt;
 }
 
 std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,

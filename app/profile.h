@@ -1,7 +1,8 @@
 #pragma once
 // INI profile access. The application profile is ZELMORA.INI in
 // $XDG_CONFIG_HOME/zelmora/ (default ~/.config/zelmora/); the same reader serves
-// any other INI file by path. Every call reads the file afresh; nothing is cached.
+// any other INI file by path. Every call reads the file afresh; only
+// GetPrivateProfileStringKept keeps a parse, and only while the file is unchanged.
 // Values are bytes and pass through unchanged; section and key names compare
 // without regard to ASCII case.
 
@@ -30,6 +31,14 @@ bool WriteProfileInt(std::string_view section, std::string_view key, int value);
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     const std::string& path);
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path);
+// The same answer as GetPrivateProfileString, for many keys of one section
+// read one after another: the section is parsed once and its keys kept while
+// the file's device, inode, size and modification time stay as they were (a
+// file changed less than a second before it was read is parsed again each
+// time). Each call still opens the file, so a file changed or removed between
+// calls is seen as it then is.
+std::string GetPrivateProfileStringKept(std::string_view section, std::string_view key, std::string_view def,
+                                        const std::string& path);
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& path);
 
@@ -40,5 +49,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 // nothing for a write that WritePrivateProfileString refuses.
 std::optional<std::string> FindIniValue(std::string_view bytes, std::string_view section, std::string_view key,
                                         std::size_t blockSize = kIniReadBlock);
+// The keys of one section as GetPrivateProfileStringKept parses them.
+std::optional<std::string> FindIniSectionValue(std::string_view bytes, std::string_view section, std::string_view key);
 std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,
                                    std::string_view value);

@@ -7,7 +7,9 @@
 #   4. loading a 100 MB text into the document model vs wc -l, and its memory;
 #   5. a lookup, a profile read and a profile write through a 50 MB profile of
 #      blank lines vs cat and cp of it, and their memory;
-#   6. a lookup of 20,000 result lines of 3 KB vs grep -w of the same lines.
+#   6. a lookup of 20,000 result lines of 3 KB vs grep -w of the same lines;
+#   7. a lookup over 4,096 and 32,768 one-line dictionaries vs cat of them
+#      (bench/many_dictionaries_bench.sh).
 # Usage: bench/lookup_bench.sh [RUNS]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -142,3 +144,7 @@ tl=$(median_us "$LOOKUP" --raw --dir "$LONG/index/" harbour)
 tg=$(median_us grep -w harbour "$LONG/dict.txt")
 echo "== a lookup of $n lines of 3 KB ($(du -h "$LONG/dict.txt" | cut -f1))"
 echo "lookup ${tl} us, grep -w ${tg} us, ratio $(ratio "$tl" "$tg") (target <= 2)"
+
+echo
+echo "== a word found once in each of many one-line dictionaries"
+bash "$ROOT/bench/many_dictionaries_bench.sh" 5 "$B" || true

@@ -1,7 +1,8 @@
 // The INI reader and writer on fuzzed bytes, against a plain model of the
 // reading rules that holds the whole file and splits it into lines. In
 // memory, for every input: names read as the model says, however the
-// reader's blocks split the bytes, and a write changes the bytes of one line
+// reader's blocks split the bytes and in the whole-section parse that a run of
+// descriptor reads keeps, and a write changes the bytes of one line
 // only, after which the written value and no other value has changed. Through
 // files, for one input in sixteen: the application profile, a private file and
 // the descriptor (one file under three names) read as the model says, an
@@ -285,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t n = 0; n < 3; ++n) {
         const std::size_t i = (size + last + n * 3) % std::size(kNames);
         FUZZ_CHECK(FindIniValue(bytes, kNames[i].section, kNames[i].key, n ? block + n - 1 : kIniReadBlock) == before[i]);
+        FUZZ_CHECK(FindIniSectionValue(bytes, kNames[i].section, kNames[i].key) == before[i]);
     }
 
     // One write, chosen by the input's size so that the bytes stay a plain

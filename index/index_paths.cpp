@@ -58,9 +58,9 @@ std::string DescriptorPath(std::string_view indexDir)
 
 std::string ReadDescriptor(const std::string& descriptorPath, std::string_view section, std::string_view key)
 {
-    if (descriptorPath.empty())
-        return GetProfileString(section, key, "");
-    return GetPrivateProfileString(section, key, "", descriptorPath);
+    // A lookup reads one key per dictionary it meets; the parse is kept
+    // between reads while the file stays the same.
+    return GetPrivateProfileStringKept(section, key, "", descriptorPath.empty() ? ProfilePath() : descriptorPath);
 }
 
 int OpenIndexFile(const std::string& path)

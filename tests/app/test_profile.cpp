@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +136,9 @@ TEST_P(ProfileReadTest, ReadsValuesByThePlatformRules)
         EXPECT_EQ(GetProfileString(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, ProfileFile().string()), c.expected)
             << c.section << "/" << c.key;
+        // The whole-section parse that a run of reads keeps follows the same rules.
+        EXPECT_EQ(GetPrivateProfileStringKept(c.section, c.key, c.def, ProfileFile().string()), c.expected)
+            << c.section << "/" << c.key;
     }
     EXPECT_EQ(GetProfileString("Option", "Absent"), "");
 }
@@ -218,6 +224,8 @@ TEST(IniBytesTest, BlockSizeChangesNoAnswer)
         for (const Case& c : cases)
             ASSERT_EQ(FindIniValue(text, c.section, c.key, block), c.expected) << c.section << "/" << c.key << " in blocks of " << block;
     }
+    for (const Case& c : cases)
+        EXPECT_EQ(FindIniSectionValue(text, c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
 // The same through files, whose blocks are kIniReadBlock bytes: the lines
@@ -269,10 +277,70 @@ TEST_F(ProfileTest, ByteOrderMarkIsSkippedAtTheStartOnly)
         WriteProfile(c.content);
         EXPECT_EQ(GetProfileString("Index", "Dir", "-"), c.expected) << c.name;
         EXPECT_EQ(GetPrivateProfileString("Index", "Dir", "-", ProfileFile().string()), c.expected) << c.name;
+        EXPECT_EQ(FindIniSectionValue(c.content, "Index", "Dir").value_or("-"), c.expected) << c.name;
     }
     // The key of a marked file's first line is found too.
     WriteProfile(bom + "Dir=/no/\n[Option]\nLeftAuto=0\n");
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+}
+
+// A run of reads keeps its parse only while the file's device, inode, size
+// and modification time stay as they were, and never for a file changed so
+// recently that a second change could carry the same time.
+TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
+{
+    const std::string path = Path("wdxindex.ini");
+    const auto setMtime = [&](std::time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const auto read = [&](const char* key) { return GetPrivateProfileStringKept("FileID", key, "-", path); };
+    const std::time_t old = std::time(nullptr) - 3600;
+    const auto rewrite = [&](const std::string& bytes) {  // same inode
+        WriteBytes(path, bytes);
+    };
+    const auto replace = [&](const std::string& bytes) {  // new inode
+        WriteBytes(path + ".new", bytes);
+        fs::rename(path + ".new", path);
+    };
+
+    rewrite("[FileID]\n0=/d/aa.txt\n1=/d/bb.txt\n");
+    setMtime(old);
+    EXPECT_EQ(read("0"), "/d/aa.txt");
+    EXPECT_EQ(read("1"), "/d/bb.txt");
+
+    // Same size, inode and time: the parse is kept (this is what makes a run
+    // of reads cheap).
+    rewrite("[FileID]\n0=/d/cc.txt\n1=/d/dd.txt\n");
+    setMtime(old);
+    EXPECT_EQ(read("1"), "/d/bb.txt");
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* key;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"OtherTime", [&] { rewrite("[FileID]\n0=/d/ee.txt\n1=/d/ff.txt\n"); setMtime(old - 60); }, "1", "/d/ff.txt"},
+        {"OtherInode", [&] { replace("[FileID]\n0=/d/gg.txt\n1=/d/hh.txt\n"); setMtime(old - 60); }, "1", "/d/hh.txt"},
+        {"OtherSize", [&] { rewrite("[FileID]\n0=/d/i.txt\n1=/d/jj.txt\n"); setMtime(old - 60); }, "1", "/d/jj.txt"},
+        {"RecentSameTime", [&] { rewrite("[FileID]\n0=/d/kk.txt\n1=/d/ll.txt\n"); setMtime(std::time(nullptr)); }, "0", "/d/kk.txt"},
+        {"RecentAgain", [&] {
+             struct stat st {};
+             ::stat(path.c_str(), &st);
+             rewrite("[FileID]\n0=/d/mm.txt\n1=/d/nn.txt\n");
+             setMtime(st.st_mtim.tv_sec);
+         }, "0", "/d/mm.txt"},
+        {"Removed", [&] { fs::remove(path); }, "0", "-"},
+        {"Back", [&] { rewrite("[FileID]\n0=/d/oo.txt\n"); setMtime(old); }, "0", "/d/oo.txt"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(read(step.key), step.expected) << step.name;
+    }
+    // The parse kept is of one section only.
+    EXPECT_EQ(GetPrivateProfileStringKept("Other", "0", "-", path), "-");
 }
 
 TEST_F(ProfileTest, IntegersAreTheLeadingDigits)

@@ -1,9 +1,13 @@
 #include "index/lookup.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,7 +331,6 @@ TEST_F(LookupTest, NestedLookupsAndTheBusyFlag)
     EXPECT_EQ(doc.Lines(), (Lines{"look up the word\r\n"}));
 }
 
-
 // The busy count: held by every load and lookup, nested ones included, and
 // dropped on every way out.
 TEST_F(LookupTest, BusyWhileLoadsAndLookupsRunNestedToo)
@@ -379,6 +382,54 @@ TEST_F(LookupTest, BothListsPumpThroughTheDocument)
         const int before = doc.m_nPumps;
         list->AddSorted("b");
         EXPECT_EQ(doc.m_nPumps - before, 2);
+    }
+}
+
+// The descriptor is read afresh at every dictionary a lookup meets; a
+// descriptor replaced in the middle of a lookup gives the new file's
+// dictionary, even when only its inode or only its time tells it apart.
+TEST_F(LookupTest, ADescriptorChangedWithinALookupIsSeen)
+{
+    WriteFile("dict2.txt", "six apples\r\n");
+    WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset1("one apple"), 1, 1, 0}}));
+    const std::string descriptor = Path("wdxindex.ini");
+    const auto setOldTime = [&](const std::string& path, std::time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    std::time_t start = std::time(nullptr) - 3600;  // long settled
+    const std::string changed = "[FileID]\n0=" + Path("dict0.txt") + "\n1=" + Path("dict2.txt") + "\n";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"NewInodeSameSizeAndTime", [&] {
+             WriteFile("descriptor.new", changed);
+             setOldTime(Path("descriptor.new"), start);
+             std::filesystem::rename(Path("descriptor.new"), descriptor);
+         }},
+        {"SameInodeOtherTime", [&] {
+             WriteFile("wdxindex.ini", changed);
+             setOldTime(descriptor, start - 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteDescriptor({"dict0.txt", "dict1.txt"});
+        setOldTime(descriptor, start += 60);  // a time no earlier file had
+        CCountingDoc doc;
+        ASSERT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+        ASSERT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "one apple\r\n"})) << c.name;
+
+        // The second posting's pump comes before its dictionary is looked up.
+        doc.m_onPump = [&] {
+            if (doc.m_nPumps == 2)
+                c.change();
+        };
+        doc.m_nPumps = 0;
+        ASSERT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+        EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "six apples\r\n"})) << c.name;
     }
 }
 
