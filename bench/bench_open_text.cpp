@@ -23,10 +23,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_open_text: cannot open %s\n", argv[1]);
         return 2;
     }
+    const double loadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.pDoc->UpdateAllViews();
+    const double updateMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.pText->viewport()->repaint();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    std::printf("lines %zu\nopen_and_paint_ms %.1f\npeak_rss_before_kib %ld\npeak_rss_kib %ld\n",
-                window.pDoc->m_textList.GetCount(), ms, before, PeakRssKiB());
+    std::printf("lines %zu\nopen_and_paint_ms %.1f\nload_ms %.1f\nupdate_ms %.1f\npaint_ms %.1f\n"
+                "peak_rss_before_kib %ld\npeak_rss_kib %ld\n",
+                window.pDoc->m_textList.GetCount(), ms, loadMs, updateMs - loadMs, ms - updateMs, before,
+                PeakRssKiB());
     return 0;
 }

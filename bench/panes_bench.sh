@@ -44,18 +44,23 @@ if [ ! -s "$TEXT" ]; then
     while [ "$(stat -c %s "$TEXT")" -lt 104857600 ]; do cat "$ZELMORA_DEMO_DICT" >>"$TEXT"; done
     truncate -s 104857600 "$TEXT"
 fi
-hyperfine -N --warmup 1 --runs "$RUNS" --export-json "$W/wc.json" "wc -l $TEXT" >/dev/null 2>&1
-wc_ms=$(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$W/wc.json" | head -1 | awk '{ printf "%.1f", $1 * 1000 }')
-open_ms=()
+# wc -l and the open take turns, so that both see the same load on the machine.
+cat "$TEXT" >/dev/null
 for _ in $(seq "$RUNS"); do
-    open_ms+=("$("$B/bench/bench_open_text" "$TEXT" 2>/dev/null | awk '/open_and_paint_ms/ { print $2 }')")
-done
-open_med=$(printf '%s\n' "${open_ms[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")
+    hyperfine -N --runs 3 --export-json "$W/wc.json" "wc -l $TEXT" >/dev/null 2>&1
+    sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$W/wc.json" | head -1 | awk '{ printf "wc_ms %.1f\n", $1 * 1000 }'
+    "$B/bench/bench_open_text" "$TEXT" 2>/dev/null
+done >"$W/open_runs.txt"
+median_of() { awk -v k="$1" '$1 == k { print $2 }' "$W/open_runs.txt" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
+wc_ms=$(median_of wc_ms)
+open_med=$(median_of open_and_paint_ms)
 "$B/bench/bench_open_text" "$TEXT" 2>/dev/null >"$W/open.txt"
 peak=$(awk '/^peak_rss_kib/ { print $2 }' "$W/open.txt")
 base=$(awk '/^peak_rss_before_kib/ { print $2 }' "$W/open.txt")
 size_kb=$(( $(stat -c %s "$TEXT") / 1024 ))
 echo "== a 100 MB text ($(wc -l <"$TEXT") lines) opened in a document window and its first screen painted"
 echo "open and paint ${open_med} ms (median), wc -l ${wc_ms} ms: ratio $(ratio "$open_med" "$wc_ms") (target <= 5)"
+echo "   of which (medians): load $(median_of load_ms) ms, views updated $(median_of update_ms) ms," \
+    "first screen painted $(median_of paint_ms) ms"
 echo "peak memory ${peak} KiB (${base} KiB before the open) for ${size_kb} KiB of text:" \
     "$(ratio "$peak" "$size_kb") x, the text alone $(ratio "$((peak - base))" "$size_kb") x (target <= 2)"

@@ -492,7 +492,7 @@ void CSortedStringList::RemoveAll()
     m_nCount = 0;
     Changed();
     m_rows = {};
-    m_bRowsValid = false;
+    m_bRowsValid = true;
     m_nMaxLength = -1;
     m_nMinLength = -1;
     // Hand the freed chunks back to the system at once; a list that held

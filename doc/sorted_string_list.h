@@ -6,7 +6,8 @@
 //
 // Row access for the panes: FindIndex(k) (and GetRow(k)) reach row k without
 // walking from the head, through an index of the rows built at the first such
-// call after a change that is not an append, and kept up by appends. A pane
+// call after a change that is not an append, and kept up by appends (from an
+// empty list on, so a loaded text never needs the walk). A pane
 // paints rows first..last as
 //     for (POSITION pos = list.FindIndex(first); pos && row <= last; ++row)
 //         Draw(list.GetNext(pos));
@@ -113,7 +114,9 @@ private:
     std::size_t m_nCount = 0;
     std::uint64_t m_nChangeCount = 0;
     Pump m_pump;
-    // Row k's node at m_rows[k] while m_bRowsValid; built on demand.
+    // Row k's node at m_rows[k] while m_bRowsValid; built on demand. An empty
+    // list's index is valid, so a text loaded line by line keeps its index as
+    // it grows instead of walking every node at the first paint.
     mutable std::vector<CNode*> m_rows;
-    mutable bool m_bRowsValid = false;
+    mutable bool m_bRowsValid = true;
 };
