@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "pane_fixture.h"
 #include "views/row_layout.h"
@@ -261,6 +262,28 @@ TEST_F(LinePaneTest, PrintingShowsTheVisibleRowsFromTheFirstVisibleRow)
     EXPECT_EQ(words.first(), QStringLiteral("row50"));
     EXPECT_EQ(static_cast<std::size_t>(words.size()), visible);
     EXPECT_EQ(words.last(), QStringLiteral("row%1").arg(49 + visible));
+
+    // One pane pixel is 1/96 inch on the page: rows h pixels apart on the
+    // screen are h * 72 / 96 points apart in the PDF, and a word is as wide
+    // as on the screen at that scale.
+    QProcess boxes;
+    boxes.start(QString::fromUtf8(ZELMORA_PDFTOTEXT),
+                {QStringLiteral("-bbox"), QString::fromStdString(Path("page.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(boxes.waitForFinished(30000));
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpression wordBox(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">(row5[01])</word>"));
+    std::map<QString, QRectF> placed;
+    for (auto it = wordBox.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        placed[m.captured(4)] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(), 0));
+    }
+    ASSERT_EQ(placed.size(), 2u) << html.toStdString();
+    const double pointsPerPixel = 72.0 / 96.0;
+    EXPECT_NEAR(placed["row51"].top() - placed["row50"].top(), h * pointsPerPixel, 0.5);
+    const int screenWidth = Metrics(*m_pText).horizontalAdvance(QStringLiteral("row50"));
+    EXPECT_NEAR(placed["row50"].width(), screenWidth * pointsPerPixel, screenWidth * pointsPerPixel * 0.15);
 }
 
 }  // namespace
