@@ -369,6 +369,9 @@ bool CLinePane::PrintPage(QPrinter& printer)
     QFont pageFont(screenFont);
     pageFont.setPixelSize(QFontInfo(screenFont).pixelSize());
     painter.setFont(pageFont);
+    // A row longer than the page ends at the printable area, as on a printer;
+    // the preview would otherwise draw it on past the paper's edge.
+    painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     const double scale = printer.resolution() / kPanePixelsPerInch;
     painter.scale(scale, scale);
 

@@ -234,9 +234,14 @@ TEST_F(LinePaneTest, ThePanesTakeNoKeys)
     EXPECT_EQ(m_pText->GetScrollPosition(), QPoint(0, 0));
 }
 
+bool Found(const char* program)
+{
+    return !std::string(program).empty() && std::string(program).find("NOTFOUND") == std::string::npos;
+}
+
 TEST_F(LinePaneTest, PrintingShowsTheVisibleRowsFromTheFirstVisibleRow)
 {
-    if (std::string(ZELMORA_PDFTOTEXT).empty() || std::string(ZELMORA_PDFTOTEXT).find("NOTFOUND") != std::string::npos)
+    if (!Found(ZELMORA_PDFTOTEXT))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     MakePanes();
     std::vector<std::string> lines;
@@ -284,6 +289,38 @@ TEST_F(LinePaneTest, PrintingShowsTheVisibleRowsFromTheFirstVisibleRow)
     EXPECT_NEAR(placed["row51"].top() - placed["row50"].top(), h * pointsPerPixel, 0.5);
     const int screenWidth = Metrics(*m_pText).horizontalAdvance(QStringLiteral("row50"));
     EXPECT_NEAR(placed["row50"].width(), screenWidth * pointsPerPixel, screenWidth * pointsPerPixel * 0.15);
+}
+
+TEST_F(LinePaneTest, ARowLongerThanThePageEndsAtThePrintableArea)
+{
+    if (!Found(ZELMORA_PDFTOPPM))
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    MakePanes();
+    SetText({std::string(600, 'M'), "short"});
+    Settle();
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(Path("long.pdf")));
+    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    ASSERT_TRUE(m_pText->PrintPage(printer));
+
+    QProcess render;
+    render.start(QString::fromUtf8(ZELMORA_PDFTOPPM),
+                 {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  QString::fromStdString(Path("long.pdf")), QString::fromStdString(Path("long"))});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(QString::fromStdString(Path("long.png")));
+    ASSERT_FALSE(page.isNull());
+    Keep(page, "long-row-page");
+    // At 72 dpi 20 mm is about 57 pixels: the row fills the printable width
+    // and leaves the right margin blank.
+    const int margin = static_cast<int>(20 / 25.4 * 72);
+    const int rowTop = margin + 1;
+    const int h = std::max(1, static_cast<int>(m_pText->GetTextMetrics().tmHeight * 72 / 96));
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_LT(ShareOf(page, QRect(page.width() - margin - 40, rowTop, 30, h), white), 0.95);
+    EXPECT_EQ(ShareOf(page, QRect(page.width() - margin + 3, 0, margin - 3, page.height()), white), 1.0);
 }
 
 }  // namespace
