@@ -25,6 +25,21 @@ enum class ELookupStatus {
     wrongVersion,   // the index file's version byte is not 4
 };
 
+// Why a gathering of result lines ended before the postings' end. The lookup
+// shows the lines found up to there and says nothing; its caller may.
+enum class EGatherStop {
+    none,
+    unlistedFileID,        // the descriptor (or the profile) names no dictionary for the number
+    unreadableDictionary,  // the dictionary named cannot be opened as a regular file
+};
+
+struct CGatherStopInfo {
+    EGatherStop reason = EGatherStop::none;
+    int fileID = -1;
+    std::string descriptorPath;  // where the number was looked up; empty: the profile
+    std::string dictionaryPath;  // for unreadableDictionary
+};
+
 // What a text load that recognises today's encodings found.
 struct CTextLoadInfo {
     ETextEncoding encoding = ETextEncoding::cp932;
@@ -100,6 +115,9 @@ public:
     CSortedStringList m_resultList;
     CStringTreeIndex m_index;
     std::string m_descriptorPath;
+    // The first early end of a gathering since LookupWord last emptied the
+    // result list (or since the document was made).
+    CGatherStopInfo m_gatherStop;
     char m_firstWord[kPhraseBufferSize] = {};
     char m_phrase[kPhraseBufferSize] = {};
     bool m_bHideType2 = true;
@@ -111,4 +129,5 @@ private:
     void ReadTextPieces(CTextReader& reader);
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
+    void NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath);
 };

@@ -65,19 +65,25 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
 
         // No dictionary has a negative number: the gathering ends as for a
         // number the descriptor does not list.
-        if (fileID < 0)
+        if (fileID < 0) {
+            NoteGatherStop(EGatherStop::unlistedFileID, fileID, {});
             return;
+        }
         if (fileID != previousFileID) {
             // Show what the earlier files gave while the lookup goes on.
             dict.reset();
             dictFile.Close();
             UpdateAllViews();
             const std::string path = ReadDescriptor(m_descriptorPath, "FileID", std::to_string(fileID));
-            if (path.empty())
+            if (path.empty()) {
+                NoteGatherStop(EGatherStop::unlistedFileID, fileID, {});
                 return;
+            }
             dictFile = OpenRegularFile(path);
-            if (!dictFile.IsOpen())
+            if (!dictFile.IsOpen()) {
+                NoteGatherStop(EGatherStop::unreadableDictionary, fileID, path);
                 return;
+            }
             dict.emplace(dictFile.Get(), path, kDictionaryBlock);
         }
 
@@ -101,6 +107,12 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
     UpdateAllViews();
 }
 
+void CZelmoraDoc::NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath)
+{
+    if (m_gatherStop.reason == EGatherStop::none)
+        m_gatherStop = CGatherStopInfo{reason, fileID, m_descriptorPath, dictionaryPath};
+}
+
 void CZelmoraDoc::CollectHitLines(CByteReader& reader, std::string_view key)
 {
     GatherLines<false>(reader, key);
@@ -117,6 +129,7 @@ ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::str
     if (m_bLookupBusy)
         return ELookupStatus::busy;
     m_resultList.RemoveAll();
+    m_gatherStop = {};
     m_bLookupBusy = true;
     // Every way out, an index file error included, refreshes and clears the flag.
     CScopeExit end([this] {

@@ -1,7 +1,9 @@
 // zelmora-lookup: looks an entry up in a Zelmora index from the command line,
 // exactly as an entry confirmed in the manual word dialog.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +49,16 @@ const char kUsage[] =
     "                /usr/share/wordnet of the package wordnet-base)\n"
     "  --help        show this help\n"
     "\n"
-    "Exit status: 0 lines were printed, 1 nothing was found, 2 error.\n";
+    "A set-up that cannot work is an error, told on standard error with the\n"
+    "file at fault and the likely fix: no index directory (no profile, or no\n"
+    "Dir in it), a PREFIX that names a folder but lacks its trailing '/', a\n"
+    "folder that does not exist or holds no index, an index file that cannot\n"
+    "be opened, a missing wdxindex.ini, a dictionary number the descriptor\n"
+    "does not list, a dictionary that is gone or no longer a regular file.\n"
+    "Lines found before such a fault are printed first.\n"
+    "\n"
+    "Exit status: 0 lines were printed; 1 the index was read and holds\n"
+    "nothing for ENTRY; 2 wrong usage, a broken set-up or another error.\n";
 
 struct COptions {
     bool raw = false;
@@ -161,6 +172,106 @@ int WrongVersion(const std::string& indexFile)
     return kExitError;
 }
 
+// Set-up faults name the file at fault, what is wrong with it, and the
+// likely fix.
+int SetUpError(const std::string& file, const std::string& message)
+{
+    std::fprintf(stderr, "zelmora-lookup: %s: %s\n", file.c_str(), message.c_str());
+    return kExitError;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the index directory was given, as a user would change it.
+std::string DirSource(const COptions& options)
+{
+    return options.haveDir ? std::string("--dir") : "Dir in section [Index] of " + ProfilePath();
+}
+
+// The index file for the entry could not be opened: why, as far as can be told.
+int NoIndexFile(const COptions& options, const std::string& dir, const std::string& indexFile)
+{
+    if (!options.haveDir && dir.empty()) {
+        if (::access(ProfilePath().c_str(), F_OK) != 0)
+            return SetUpError(ProfilePath(), "no profile, so no index directory is set; give --dir PREFIX "
+                                             "(the index folder, ending in '/') or set Dir in section [Index] "
+                                             "of the profile");
+        return SetUpError(ProfilePath(), "sets no index directory; set Dir=PREFIX in section [Index] (the index "
+                                         "folder, ending in '/') or give --dir PREFIX");
+    }
+    if (!dir.empty() && dir.back() != '/' && IsFolder(dir))
+        return SetUpError(dir, "names a folder, but the index directory is a plain prefix and needs its trailing "
+                               "'/': use " + (options.haveDir ? "--dir " + dir + "/" : "Dir=" + dir + "/ in section "
+                               "[Index] of " + ProfilePath()));
+    const std::size_t slash = dir.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+    if (!folder.empty() && !IsFolder(folder))
+        return SetUpError(indexFile, "cannot open the index file: there is no folder " + folder + "; check " +
+                                         DirSource(options));
+    const int fd = ::open(indexFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string reason = fd >= 0 ? "not a regular file" : std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return SetUpError(indexFile, "cannot open the index file (" + reason + "); check that " + DirSource(options) +
+                                     " names a folder made by zelmora-idxgen, or build the index again");
+}
+
+// True when the prefix names an index: its descriptor, or any index file, is
+// there. The builder writes no index file for a letter that begins no word.
+bool IsIndexPrefix(const std::string& dir)
+{
+    if (!DescriptorPath(dir).empty())
+        return true;
+    const std::size_t slash = dir.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : dir.substr(0, slash + 1);
+    const std::string stem = slash == std::string::npos ? dir : dir.substr(slash + 1);
+    bool found = false;
+    if (DIR* entries = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with(stem) && IsIndexFileName(name.substr(stem.size())))
+                found = true;
+        }
+        ::closedir(entries);
+    }
+    return found;
+}
+
+// A gathering that ended early: the lines before it were printed.
+int GatherStopped(const CGatherStopInfo& stop, const std::string& dir, const std::string& indexFile)
+{
+    const std::string number = std::to_string(stop.fileID);
+    if (stop.reason == EGatherStop::unlistedFileID) {
+        if (stop.fileID < 0)
+            return SetUpError(indexFile, "gives a negative dictionary number; the index file is damaged: build the "
+                                         "index again with zelmora-idxgen");
+        if (stop.descriptorPath.empty())
+            return SetUpError(dir + std::string(kDescriptorName),
+                              "missing, and the profile " + ProfilePath() + " names no dictionary " + number +
+                                  " in section [FileID] either; build the index again with zelmora-idxgen");
+        return SetUpError(stop.descriptorPath, "names no dictionary " + number + " in section [FileID], which the "
+                                               "index uses; the index and its descriptor do not belong together: "
+                                               "build the index again with zelmora-idxgen");
+    }
+    struct stat st {};
+    std::string what;
+    if (::stat(stop.dictionaryPath.c_str(), &st) != 0)
+        what = errno == ENOENT ? "is missing" : std::string("cannot be opened (") + std::strerror(errno) + ")";
+    else if (!S_ISREG(st.st_mode))
+        what = "is no longer a regular file";
+    else if (::access(stop.dictionaryPath.c_str(), R_OK) != 0)
+        what = std::string("cannot be opened (") + std::strerror(errno) + ")";
+    else
+        what = "could not be opened";
+    const std::string table = stop.descriptorPath.empty() ? ProfilePath() : stop.descriptorPath;
+    return SetUpError(stop.dictionaryPath, "dictionary " + number + " of " + table + " " + what +
+                                               "; put it back, or build the index again with zelmora-idxgen");
+}
+
 int Run(int argc, char** argv)
 {
     COptions options;
@@ -213,6 +324,21 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "zelmora-lookup: cannot write the results: %s\n", std::strerror(errno));
         return kExitError;
     }
+    // A broken set-up is told apart from a word that is not there.
+    const std::string indexFile = outcome.indexFilePath;
+    if (outcome.status == ELookupStatus::noIndexFile) {
+        struct stat st {};
+        const bool absent = ::lstat(indexFile.c_str(), &st) != 0 && errno == ENOENT;
+        if (!absent || !IsIndexPrefix(dir))
+            return NoIndexFile(options, dir, indexFile);
+    }
+    if (doc.m_gatherStop.reason != EGatherStop::none)
+        return GatherStopped(doc.m_gatherStop, dir, indexFile);
+    if (doc.m_resultList.IsEmpty() && descriptor.empty() && ReadDescriptor("", "FileID", "0").empty())
+        return SetUpError(dir + std::string(kDescriptorName),
+                          "missing, and the profile " + ProfilePath() + " names no dictionaries in section "
+                          "[FileID] either; check " + DirSource(options) + ", or build the index again with "
+                          "zelmora-idxgen");
     return doc.m_resultList.IsEmpty() ? kExitNothing : kExitFound;
 }
 

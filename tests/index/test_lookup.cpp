@@ -151,18 +151,21 @@ TEST_F(LookupTest, LongLinesAreCutAndLfOnlyFilesWork)
     EXPECT_EQ(doc.Lines(), (Lines{"short\r\n", std::string(7998, 'x') + "\r\n"}));
 }
 
+// The lookup itself says nothing and counts as done; the document tells its
+// caller where and why the gathering ended.
 TEST_F(LookupTest, GatheringEndsQuietlyAtAnUnusableDictionary)
 {
     struct Case {
         const char* name;
         std::int16_t badFileID;
         std::string descriptorValue;  // for FileID 1; empty: unlisted
+        EGatherStop reason;
     };
     const Case cases[] = {
-        {"unlisted FileID", 1, ""},
-        {"vanished dictionary", 1, "gone.txt"},
-        {"a folder", 1, "folder"},
-        {"negative FileID", -5, "dict1.txt"},
+        {"unlisted FileID", 1, "", EGatherStop::unlistedFileID},
+        {"vanished dictionary", 1, "gone.txt", EGatherStop::unreadableDictionary},
+        {"a folder", 1, "folder", EGatherStop::unreadableDictionary},
+        {"negative FileID", -5, "dict1.txt", EGatherStop::unlistedFileID},
     };
     std::filesystem::create_directory(Path("folder"));
     for (const Case& c : cases) {
@@ -177,6 +180,16 @@ TEST_F(LookupTest, GatheringEndsQuietlyAtAnUnusableDictionary)
         EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done) << c.name;
         EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n"})) << c.name;
         EXPECT_FALSE(doc.m_bLookupBusy) << c.name;
+        EXPECT_EQ(doc.m_gatherStop.reason, c.reason) << c.name;
+        EXPECT_EQ(doc.m_gatherStop.fileID, c.badFileID) << c.name;
+        EXPECT_EQ(doc.m_gatherStop.descriptorPath, Path("wdxindex.ini")) << c.name;
+        EXPECT_EQ(doc.m_gatherStop.dictionaryPath,
+                  c.reason == EGatherStop::unreadableDictionary ? Path(c.descriptorValue) : "") << c.name;
+
+        // The next lookup starts with a clean record.
+        WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}}));
+        EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done) << c.name;
+        EXPECT_EQ(doc.m_gatherStop.reason, EGatherStop::none) << c.name;
     }
 }
 

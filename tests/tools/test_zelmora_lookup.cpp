@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,9 +126,78 @@ TEST_F(LookupToolTest, ProfileGivesDirectoryAndFileTable)
     EXPECT_EQ(Run({"apple"}).out, "apple\n");
 
     std::filesystem::remove(Path("wdxindex.ini"));
-    EXPECT_EQ(Run({"apple"}).status, 1);  // no table of dictionary files
+    const CRun noTable = Run({"apple"});
+    EXPECT_EQ(noTable.status, 2);  // no table of dictionary files
+    EXPECT_NE(noTable.err.find(Path("wdxindex.ini") + ": missing"), std::string::npos) << noTable.err;
     ASSERT_TRUE(WriteProfileString("FileID", "0", Path("dict.txt")));
     EXPECT_EQ(Run({"apple"}).out, "apple\n");
+    EXPECT_EQ(Run({"zebra"}).status, 1);
+}
+
+// A broken set-up is an error that names the file at fault and the likely
+// fix, after any lines found before it; "not there" (1) is kept for an index
+// that was read.
+TEST_F(LookupToolTest, BrokenSetUpsAreErrorsThatNameTheFile)
+{
+    // "harbour": a line of dictionary 0, then one of dictionary 1.
+    WriteFile("$$TMP$$.h", StoreTree(MakeNode("harbour", {{Offset("lookup"), 3, 0, 0}, {0, 1, 1, 0}})));
+    WriteFile("dict1.txt", std::string("harbour master\r\n"));
+    WriteDescriptor({"dict.txt", "dict1.txt"});
+    std::filesystem::create_directory(Path("empty"));
+    const std::string dir = Prefix();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::vector<std::string> args;
+        std::string out;    // lines printed before the error
+        std::string file;   // the file the message names
+        std::string hint;   // a part of the message
+    };
+    const Case cases[] = {
+        {"DirWithoutSlash", [] {}, {"--dir", m_dir.string(), "look"}, "", m_dir.string(),
+         "use --dir " + dir},
+        {"MistypedDir", [] {}, {"--dir", dir + "nope/", "look"}, "", dir + "nope/$$TMP$$.l", "no folder " + dir + "nope/"},
+        {"NotAnIndexFolder", [] {}, {"--dir", dir + "empty/", "look"}, "", dir + "empty/$$TMP$$.l",
+         "made by zelmora-idxgen"},
+        {"NoProfile", [] {}, {"look"}, "", ProfileFile().string(), "give --dir"},
+        {"ProfileWithoutDir", [&] { ASSERT_TRUE(WriteProfileString("Option", "LeftAuto", "1")); }, {"look"}, "",
+         ProfileFile().string(), "set Dir="},
+        {"ProfileDirWithoutSlash", [&] { ASSERT_TRUE(WriteProfileString("Index", "Dir", m_dir.string())); }, {"look"},
+         "", m_dir.string(), "Dir=" + dir + " in section [Index]"},
+        {"IndexFileNotAFile", [&] {
+             std::filesystem::remove(Path("$$TMP$$.a"));
+             std::filesystem::create_directory(Path("$$TMP$$.a"));
+         }, {"--dir", dir, "apple"}, "", Path("$$TMP$$.a"), "cannot open the index file"},
+        {"MissingDescriptor", [&] { std::filesystem::remove(Path("wdxindex.ini")); }, {"--dir", dir, "look"}, "",
+         Path("wdxindex.ini"), "missing"},
+        {"UnlistedFileID", [&] { WriteDescriptor({"dict.txt"}); }, {"--dir", dir, "harbour"}, "lookup\n",
+         Path("wdxindex.ini"), "names no dictionary 1"},
+        {"DeletedDictionary", [&] { std::filesystem::remove(Path("dict1.txt")); }, {"--dir", dir, "harbour"},
+         "lookup\n", Path("dict1.txt"), "is missing"},
+        {"DictionaryNotAFile", [&] {
+             std::filesystem::remove(Path("dict1.txt"));
+             std::filesystem::create_directory(Path("dict1.txt"));
+         }, {"--dir", dir, "harbour"}, "lookup\n", Path("dict1.txt"), "no longer a regular file"},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        const CRun run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_NE(run.err.find("zelmora-lookup: " + c.file + ": "), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.hint), std::string::npos) << c.name << ": " << run.err;
+        // Put the set-up back for the next case.
+        std::filesystem::remove_all(ProfileFolder());
+        std::filesystem::remove_all(Path("$$TMP$$.a"));
+        std::filesystem::remove_all(Path("dict1.txt"));
+        WriteFile("$$TMP$$.a", StoreTree(MakeNode("apple", {{Offset("apple"), 5, 0, 0}})));
+        WriteFile("dict1.txt", std::string("harbour master\r\n"));
+        WriteDescriptor({"dict.txt", "dict1.txt"});
+    }
+    // Set right again, the same lookups give their lines.
+    const CRun whole = Run({"--dir", dir, "harbour"});
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.out, "lookup\nharbour master\n");
 }
 
 TEST_F(LookupToolTest, EmptyArgumentsAreDropped)
