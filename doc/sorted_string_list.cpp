@@ -251,6 +251,8 @@ CSortedStringList::CNode* CSortedStringList::NewNode(std::string_view s)
     node->pPrev = nullptr;
     node->pData = data;
     node->nLength = static_cast<int>(s.size());
+    if (m_bLongestKnown && node->nLength > m_nLongest)
+        m_nLongest = node->nLength;
     return node;
 }
 
@@ -342,6 +344,8 @@ void CSortedStringList::RemoveAt(POSITION pos)
     else
         m_pTail = pos->pPrev;
     --m_nCount;
+    if (pos->nLength == m_nLongest)
+        m_bLongestKnown = false;
     FreeNode(pos);
 }
 
@@ -495,6 +499,8 @@ void CSortedStringList::RemoveAll()
     m_bRowsValid = true;
     m_nMaxLength = -1;
     m_nMinLength = -1;
+    m_nLongest = -1;
+    m_bLongestKnown = true;
     // Hand the freed chunks back to the system at once; a list that held
     // nothing has nothing to give back.
     if (m_pArena->Release())
@@ -518,10 +524,16 @@ int CSortedStringList::GetMinLength()
 int CSortedStringList::ComputeMaxLength()
 {
     // Starts from the cached value: on a computed cache this only raises it.
-    for (const CNode* node = m_pHead; node; node = node->pNext) {
-        if (node->nLength > m_nMaxLength)
-            m_nMaxLength = node->nLength;
+    if (!m_bLongestKnown) {
+        m_nLongest = -1;
+        for (const CNode* node = m_pHead; node; node = node->pNext) {
+            if (node->nLength > m_nLongest)
+                m_nLongest = node->nLength;
+        }
+        m_bLongestKnown = true;
     }
+    if (m_nLongest > m_nMaxLength)
+        m_nMaxLength = m_nLongest;
     return m_nMaxLength;
 }
 

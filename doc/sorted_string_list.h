@@ -114,6 +114,11 @@ private:
     std::size_t m_nCount = 0;
     std::uint64_t m_nChangeCount = 0;
     Pump m_pump;
+    // The longest entry's length (-1: no entry) while m_bLongestKnown: kept up
+    // by every insertion, so that ComputeMaxLength on a loaded text need not
+    // walk it; a removal may take the longest away and makes it unknown.
+    int m_nLongest = -1;
+    bool m_bLongestKnown = true;
     // Row k's node at m_rows[k] while m_bRowsValid; built on demand. An empty
     // list's index is valid, so a text loaded line by line keeps its index as
     // it grows instead of walking every node at the first paint.

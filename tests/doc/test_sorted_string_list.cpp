@@ -173,6 +173,42 @@ TEST(SortedStringList, ComputeMaxLengthOnlyRaisesTheCache)
     EXPECT_EQ(list.ComputeMaxLength(), 12);
 }
 
+// What ComputeMaxLength finds on an unset cache is the longest entry there
+// is, whatever changed the list before.
+TEST(SortedStringList, ComputeMaxLengthFindsTheLongestEntryAfterEveryChange)
+{
+    CSortedStringList list;
+    auto longest = [&] {
+        list.m_nMaxLength = -1;
+        return list.ComputeMaxLength();
+    };
+    EXPECT_EQ(longest(), -1);
+    list.AddTail("abc");
+    list.AddTail("abcdef");
+    EXPECT_EQ(longest(), 6);
+    list.InsertBefore(list.GetTailPosition(), std::string(9, 'x'));
+    EXPECT_EQ(longest(), 9);
+    list.AddSorted("a");
+    list.AddHead(std::string(7, 'y'));
+    EXPECT_EQ(longest(), 9);
+    list.RemoveAt(list.Find(std::string(9, 'x')));
+    EXPECT_EQ(longest(), 7);
+    list.RemoveHead();
+    EXPECT_EQ(longest(), 6);
+    list.RemoveAt(list.Find("abc"));  // not the longest
+    EXPECT_EQ(longest(), 6);
+    list.RemoveTail();
+    list.RemoveTail();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(longest(), -1);
+    list.AddTail("ab");
+    EXPECT_EQ(longest(), 2);
+    list.RemoveAll();
+    EXPECT_EQ(longest(), -1);
+    list.AddTail(std::string(4, 'z'));
+    EXPECT_EQ(longest(), 4);
+}
+
 TEST(SortedStringList, ComputeMinLengthTakesTheSmallerOfCacheAndEntries)
 {
     CSortedStringList list;
