@@ -133,8 +133,22 @@ int main(int argc, char** argv)
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
     });
 
-    std::printf("%-12s %7s %9s %9s %8s %9s %12s\n", "word", "lines", "median_ms", "max_ms", "paints", "inputs",
-                "input_lag_ms");
+    // Every turn of the event loop fires a zero-interval timer: the longest
+    // time between two turns during a lookup (the click and the painted
+    // results count as turns) is how long the window went without handling
+    // input or repaints.
+    std::vector<qint64> turns;
+    bool recording = false;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (recording)
+            turns.push_back(probe.m_clock.nsecsElapsed());
+    });
+    turn.start();
+
+    std::printf("%-12s %7s %9s %9s %8s %9s %12s %7s %11s\n", "word", "lines", "median_ms", "max_ms", "paints",
+                "inputs", "input_lag_ms", "turns", "max_gap_ms");
     for (int w = 3; w < argc; ++w) {
         const std::string word = argv[w];
         const CWordPlace place = FindWord(window.pDoc->m_textList, word);
@@ -144,26 +158,35 @@ int main(int argc, char** argv)
         }
         std::vector<double> times;
         int paints = 0, inputs = 0;
-        qint64 lag = 0;
+        std::size_t turnCount = 0;
+        qint64 lag = 0, maxGap = 0;
         for (int r = 0; r < runs; ++r) {
             const QPoint point = PointOver(*window.pText, place);
             QApplication::processEvents();
             probe.m_nPaints = probe.m_nInputs = 0;
             probe.m_nMaxInputDelayMs = 0;
             input.start();
+            turns.clear();
+            turns.push_back(probe.m_clock.nsecsElapsed());
+            recording = true;
             QElapsedTimer clock;
             clock.start();
             QTest::mouseDClick(window.pText->viewport(), Qt::LeftButton, Qt::NoModifier, point);
             window.pResult->viewport()->repaint();
             times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            recording = false;
+            turns.push_back(probe.m_clock.nsecsElapsed());
             input.stop();
+            for (std::size_t t = 1; t < turns.size(); ++t)
+                maxGap = std::max(maxGap, turns[t] - turns[t - 1]);
+            turnCount = std::max(turnCount, turns.size() - 2);
             paints = std::max(paints, probe.m_nPaints);
             inputs = std::max(inputs, probe.m_nInputs);
             lag = std::max(lag, probe.m_nMaxInputDelayMs);
         }
-        std::printf("%-12s %7zu %9.2f %9.2f %8d %9d %12lld\n", word.c_str(), window.pDoc->m_resultList.GetCount(),
-                    Median(times), *std::max_element(times.begin(), times.end()), paints, inputs,
-                    static_cast<long long>(lag));
+        std::printf("%-12s %7zu %9.2f %9.2f %8d %9d %12lld %7zu %11.2f\n", word.c_str(),
+                    window.pDoc->m_resultList.GetCount(), Median(times), *std::max_element(times.begin(), times.end()),
+                    paints, inputs, static_cast<long long>(lag), turnCount, static_cast<double>(maxGap) / 1e6);
     }
     SetUserFeedback(nullptr);
     return 0;

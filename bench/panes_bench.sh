@@ -32,7 +32,9 @@ echo "top ${top} us, end ${end} us (median of $RUNS): end/top $(ratio "$end" "$t
 echo
 echo "== double-click to painted results on $(basename "$ZELMORA_DEMO_SAMPLE") ($RUNS runs each)"
 echo "   (inputs: key presses posted every 2 ms that reached the pane during the lookup;"
-echo "    input_lag_ms: the longest wait of one)"
+echo "    input_lag_ms: the longest wait of one; turns: turns of the event loop during the"
+echo "    lookup; max_gap_ms: the longest time between two turns, the click and the painted"
+echo "    results counted as turns: the longest the window went without handling input)"
 "$B/bench/bench_pane_lookup" "$ZELMORA_DEMO_SAMPLE" "$RUNS" \
     harbour lantern dictionary iron word light the of to 2>/dev/null
 echo "targets: median <= 50 ms up to 1,000 lines; <= 200 ms for the long lists"
