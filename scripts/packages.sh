@@ -31,6 +31,12 @@ zelmora_ensure_packages() {
 # libqt6svg6: the toolbar and window icons are SVG. qt6-translations-l10n: Qt's
 # own dialogs (file, print setup) speak Japanese like the rest of the program.
 ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic poppler-utils libx11-dev libqt6svg6 qt6-translations-l10n"
+# librsvg2-bin: the icon's PNG sizes are drawn from its SVG at build time. The
+# tests of the real program: a virtual display driven by xdotool, with
+# screenshots (imagemagick); the accessibility tree read over AT-SPI
+# (python3-pyatspi, at-spi2-core, dbus); the installed desktop entry, metainfo
+# and man pages validated (desktop-file-utils, appstream, groff-base).
+ZELMORA_BUILD_PACKAGES="$ZELMORA_BUILD_PACKAGES librsvg2-bin xvfb xauth xdotool imagemagick python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"
