@@ -178,6 +178,7 @@ void CDialogBase::Place(QWidget* pControl, int nID, int x, int y, int cx, int cy
     if (nID >= 0)
         pControl->setObjectName(QString::number(nID));
     pControl->setGeometry(m_units.Rect(x, y, cx, cy));
+    NameForAssistiveTools(pControl);
     if ((pControl->focusPolicy() & Qt::TabFocus) != 0) {
         for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
             if (((*it)->focusPolicy() & Qt::TabFocus) != 0) {
@@ -187,6 +188,26 @@ void CDialogBase::Place(QWidget* pControl, int nID, int x, int y, int cx, int cy
         }
     }
     m_controls.push_back(pControl);
+}
+
+void CDialogBase::NameForAssistiveTools(QWidget* pControl)
+{
+    // As the old platform's screen readers read a dialog template: a field
+    // takes its name from the static text placed just before it, and a
+    // control inside a group box is described by the group's title.
+    if (!m_controls.empty() && pControl->accessibleName().isEmpty() &&
+        (qobject_cast<QLineEdit*>(pControl) || qobject_cast<QPlainTextEdit*>(pControl) ||
+         qobject_cast<QListWidget*>(pControl))) {
+        if (auto* pLabel = qobject_cast<QLabel*>(m_controls.back()))
+            pLabel->setBuddy(pControl);
+    }
+    if (qobject_cast<QGroupBox*>(pControl))
+        return;
+    for (const QWidget* pControlBefore : m_controls) {
+        const auto* pGroup = qobject_cast<const QGroupBox*>(pControlBefore);
+        if (pGroup && pGroup->geometry().contains(pControl->geometry()) && pControl->accessibleDescription().isEmpty())
+            pControl->setAccessibleDescription(pGroup->title());
+    }
 }
 
 QPushButton* CDialogBase::AddButton(int nID, const QString& strText, int x, int y, int cx, int cy, bool bDefault)

@@ -100,6 +100,7 @@ protected:
 
 private:
     void Place(QWidget* pControl, int nID, int x, int y, int cx, int cy);
+    void NameForAssistiveTools(QWidget* pControl);
 
     CDialogUnits m_units;
     std::vector<QWidget*> m_controls;

@@ -16,6 +16,7 @@
 #include "dialogs/user_feedback.h"
 #include "res/string_table.h"
 #include "views/dropped_files.h"
+#include "views/line_pane_accessible.h"
 #include "views/pane_dialogs.h"
 #include "views/row_layout.h"
 
@@ -57,6 +58,7 @@ CSortedStringList::POSITION RowPosition(const CSortedStringList& list, std::size
 CLinePane::CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, QWidget* pParent)
     : QAbstractScrollArea(pParent), m_pDoc(pDoc), m_eList(list), m_bDropLineEnd(bDropLineEnd)
 {
+    InstallLinePaneAccessibility();
     RefreshColors();
     // The pane erases its own background with the colour it holds.
     viewport()->setAutoFillBackground(false);

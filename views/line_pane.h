@@ -28,6 +28,7 @@ class CRowLayout;
 
 class CLinePane : public QAbstractScrollArea, public CCmdTarget, public IDocView {
     Q_OBJECT
+    friend class CLinePaneAccessible;
 
 public:
     enum class EShownList { text, result };

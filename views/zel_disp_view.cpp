@@ -7,7 +7,7 @@ CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::result, true, pParent)
 {
     setObjectName(QStringLiteral("resultPane"));
-    setAccessibleName(QString::fromUtf8("検索結果"));
+    setAccessibleName(QString::fromUtf8("辞書引きの結果"));
 }
 
 std::optional<bool> CZelDispView::OnUpdateCommand(int nID) const

@@ -1,11 +1,13 @@
 #include "dialogs/dialog_base.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPixmap>
@@ -238,6 +240,36 @@ TEST_P(DialogTest, RunsApplicationModalOwnedByTheMainWindow)
     pDlg.reset();  // before the main window goes
 }
 
+// A screen reader names every control: buttons and check boxes by their
+// text, fields by the static before them (or a name of their own).
+TEST_P(DialogTest, EveryControlHasAnAccessibleNameAndRole)
+{
+    auto pDlg = Make();
+    pDlg->show();
+    struct {
+        const char* className;
+        QAccessible::Role role;
+    } const kinds[] = {
+        {"QPushButton", QAccessible::Button},       {"QCheckBox", QAccessible::CheckBox},
+        {"QLineEdit", QAccessible::EditableText},   {"QPlainTextEdit", QAccessible::EditableText},
+        {"QListWidget", QAccessible::List},
+    };
+    int nControls = 0;
+    for (QWidget* pChild : pDlg->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (const auto& kind : kinds) {
+            if (qstrcmp(pChild->metaObject()->className(), kind.className) != 0)
+                continue;
+            ++nControls;
+            QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pChild);
+            ASSERT_NE(pInterface, nullptr) << kind.className << " " << pChild->objectName().toStdString();
+            EXPECT_EQ(pInterface->role(), kind.role) << kind.className << " " << pChild->objectName().toStdString();
+            EXPECT_FALSE(pInterface->text(QAccessible::Name).isEmpty())
+                << kind.className << " " << pChild->objectName().toStdString() << " has no accessible name";
+        }
+    }
+    EXPECT_GE(nControls, static_cast<int>(GetParam().tabOrder.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(All, DialogTest, ::testing::ValuesIn(kDialogs),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -285,6 +317,51 @@ TEST(MessageBoxTest, TheRealBoxIsCaptionedZelmoraInGreyOwnedByTheAskingDialog)
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(background, QColor(192, 192, 192));
     EXPECT_EQ(pOwner, &dlg);
+}
+
+
+// Both pairs of the settings dialog read the same (自動, ﾏﾆｭｱﾙ): the group
+// box's title says which button each belongs to, and each field is named by
+// the static text above it.
+TEST(DialogAccessibilityTest, GroupTitlesDescribeTheirBoxesAndStaticsNameTheirFields)
+{
+    CTempProfile profile;
+    CSettingsDlg dialog;
+    dialog.show();
+    const struct {
+        int nID;
+        const char* name;
+        const char* description;
+    } rows[] = {
+        {108, "自動", "左ﾎﾞﾀﾝWｸﾘｯｸ"}, {109, "ﾏﾆｭｱﾙ", "左ﾎﾞﾀﾝWｸﾘｯｸ"}, {110, "自動", "右ﾎﾞﾀﾝWｸﾘｯｸ"},
+        {111, "ﾏﾆｭｱﾙ", "右ﾎﾞﾀﾝWｸﾘｯｸ"}, {112, "ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘ", ""}, {117, "ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘ", ""},
+        {IDOK, "OK", ""},
+    };
+    for (const auto& row : rows) {
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(dialog.GetDlgItem(row.nID));
+        ASSERT_NE(pInterface, nullptr) << row.nID;
+        EXPECT_EQ(pInterface->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.nID;
+        EXPECT_EQ(pInterface->text(QAccessible::Description), QString::fromUtf8(row.description)) << row.nID;
+    }
+}
+
+// A field that no name was given takes the text of the static placed just
+// before it.
+TEST(DialogAccessibilityTest, AnUnnamedFieldTakesTheStaticBeforeIt)
+{
+    class CProbeDlg : public CDialogBase {
+    public:
+        CProbeDlg() : CDialogBase(QStringLiteral("probe"), 100, 40)
+        {
+            AddStatic(-1, QStringLiteral("原文"), 5, 5, 40, 8);
+            m_pEdit = AddEdit(101, 5, 15, 80, 13);
+        }
+        QLineEdit* m_pEdit;
+    };
+    CProbeDlg dialog;
+    QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(dialog.m_pEdit);
+    ASSERT_NE(pInterface, nullptr);
+    EXPECT_EQ(pInterface->text(QAccessible::Name), QStringLiteral("原文"));
 }
 
 }  // namespace
