@@ -45,7 +45,7 @@ class TreeCheck(app_driver.AppDriver):
         with open(path, "w") as f:
             f.write(text + "\n")
         if self.print_tree:
-            print("== %s\n%s" % (name, text))
+            print("== %s (%s)\n%s" % (name, path, text))
         return path
 
     def unnamed_controls(self, root, where):
@@ -146,7 +146,7 @@ def main():
             x.wait_window("^%s$" % "設定", "the settings dialog at start-up", app_driver.STEP_TIMEOUT, proc)
             check.main_window(MENUS_WITHOUT_WINDOW)
             settings = check.settings_dialog()
-            print("listed: " + check.listing("accessibility-start.txt", check.application()))
+            check.listing("accessibility-start.txt", check.application())
 
             browse = at.find_all(settings, name="参照", role="push button")[-1]
             chooser = check.dialog_opened_by(browse, "ディレクトリ選択", "the directory chooser")
@@ -160,7 +160,7 @@ def main():
             check.main_window(MENUS_WITH_WINDOW)
             check.panes()
             check.unnamed_controls(check.application(), "the main window")
-            print("listed: " + check.listing("accessibility-window.txt", check.application()))
+            check.listing("accessibility-window.txt", check.application())
 
             toolbar = check.accessible("the toolbar", name="ツールバー", role="tool bar")
             about_button = check.accessible("the about button", name="バージョン情報", role="push button", under=toolbar)

@@ -216,12 +216,15 @@ def check_profile(path, index_dir, saved_path):
                 return v
         return None
 
+    # The settings dialog's OK writes these, in this order, and nothing else.
     want_options = {"LeftAuto": b"1", "RightAuto": b"0", "LeftManual": b"0", "RightManual": b"1", "TextDir": b""}
+    if keys("Option") != list(want_options):
+        problems.append("[Option] holds %r, not %r" % (keys("Option"), list(want_options)))
     for key, want in want_options.items():
         if value("Option", key) != want:
             problems.append("[Option] %s is %r, not %r" % (key, value("Option", key), want))
-    if value("Index", "Dir") != index_dir.encode():
-        problems.append("[Index] Dir is %r, not %r" % (value("Index", "Dir"), index_dir))
+    if keys("Index") != ["Dir"] or value("Index", "Dir") != index_dir.encode():
+        problems.append("[Index] is %r, not Dir=%s alone" % (sections.get("Index"), index_dir))
     if keys("Recent File List") != ["File1"] or value("Recent File List", "File1") != saved_path.encode():
         problems.append("[Recent File List] is %r, not File1=%s alone" % (sections.get("Recent File List"), saved_path))
     if "PreviewPages" in keys("Settings"):

@@ -19,6 +19,17 @@ import time
 SKIP = 77  # CTest's SKIP_RETURN_CODE for a tool that is not installed
 
 
+def skip(message):
+    """Skips the test, unless the test command installed everything it needs
+    (ZELMORA_REQUIRE_TOOLS=1): there a missing tool is a failure, never a
+    quiet pass."""
+    if os.environ.get("ZELMORA_REQUIRE_TOOLS") == "1":
+        print("FAILED: %s" % message, file=sys.stderr)
+        sys.exit(1)
+    print("SKIPPED: %s" % message, file=sys.stderr)
+    sys.exit(SKIP)
+
+
 class StepFailed(Exception):
     pass
 
@@ -26,9 +37,7 @@ class StepFailed(Exception):
 def need_tools(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        print("SKIPPED: not installed: %s (bash scripts/test installs them)" % " ".join(missing),
-              file=sys.stderr)
-        sys.exit(SKIP)
+        skip("not installed: %s (bash scripts/test installs them)" % " ".join(missing))
 
 
 def use_python_with(module):
@@ -42,8 +51,7 @@ def use_python_with(module):
     system = "/usr/bin/python3"
     if os.path.realpath(sys.executable) != os.path.realpath(system) and os.access(system, os.X_OK):
         os.execv(system, [system] + sys.argv)
-    print("SKIPPED: the Python module %s is not installed (python3-pyatspi)" % module, file=sys.stderr)
-    sys.exit(SKIP)
+    skip("the Python module %s is not installed (python3-pyatspi)" % module)
 
 
 def wait_until(predicate, timeout, interval=0.1):
