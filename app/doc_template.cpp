@@ -69,13 +69,14 @@ CZelmoraGuiDoc* CDocTemplate::OpenDocumentFile(const std::string* pPath)
         pDoc = doc.get();
         m_docs.push_back(SDocEntry{std::move(doc), {}});
         pDoc->SetHost(this);
-        if (pPath) {
+        if (pPath)
             pDoc->SetPathName(*pPath);
-        } else {
+        else
             pDoc->SetTitle(std::string(kStrDocBaseName) + std::to_string(m_nUntitledCount + 1));
-            ++m_nUntitledCount;
-        }
         CreateNewFrame(pDoc);
+        // A document that never got its window takes no number.
+        if (!pPath)
+            ++m_nUntitledCount;
     } catch (const std::exception&) {
         if (pDoc && Find(pDoc) && Find(pDoc)->frames.empty())
             m_docs.erase(std::find_if(m_docs.begin(), m_docs.end(),

@@ -253,6 +253,21 @@ void CMainFrame::WatchMenu(QMenu* pMenu, bool bTopLevel)
     if (bTopLevel) {
         connect(pMenu, &QMenu::aboutToHide, this, [this] { SetMessageText(QString::fromUtf8(kStrIdlePrompt)); });
     }
+    pMenu->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Leave) {
+        if (auto* pMenu = qobject_cast<QMenu*>(pWatched)) {
+            // The menu drops its highlight once it has seen the leave.
+            QTimer::singleShot(0, pMenu, [this, pMenu] {
+                if (pMenu->isVisible() && !pMenu->activeAction())
+                    SetMessageText(QString());
+            });
+        }
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }
 
 void CMainFrame::ShowMenuBar(bool bDocument)

@@ -63,6 +63,8 @@ public:
 
 protected:
     bool event(QEvent* pEvent) override;
+    // The menus: leaving one with the mouse takes the highlight away.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     // Files dropped outside the panes open each in a new window.
     void dragEnterEvent(QDragEnterEvent* pEvent) override;

@@ -36,8 +36,10 @@ CSplitFrame::SPaneFactory CSplitFrame::DefaultPanes()
     return panes;
 }
 
+// The splitter is a child from the start, so a pane that cannot be made
+// leaves nothing behind.
 CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidget* pParent)
-    : QMdiSubWindow(pParent), m_pDoc(pDoc), m_wndSplitter(new QSplitter(Qt::Horizontal))
+    : QMdiSubWindow(pParent), m_pDoc(pDoc), m_wndSplitter(new QSplitter(Qt::Horizontal, this))
 {
     InitResources();
     setAttribute(Qt::WA_DeleteOnClose);

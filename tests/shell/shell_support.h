@@ -78,7 +78,7 @@ inline void ChooseFile(QWidget* pModal, const std::string& path)
     // selectFile leaves the name field alone while it has the focus: type it there.
     if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         pName->setText(QString::fromStdString(path));
-    static_cast<QDialog*>(pDialog)->accept();  // QFileDialog's own accept checks the name
+    static_cast<QDialog*>(pDialog)->accept();  // the file dialog's own accept: a folder is entered, not chosen
 }
 
 // Hands each modal window that opens to the next expected handler; one that

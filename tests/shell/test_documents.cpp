@@ -343,3 +343,104 @@ TEST_F(DocumentTest, TileStacksTheWindowsAndArrangeLinesUpTheMinimisedOnes)
 }
 
 }  // namespace
+
+namespace {
+
+// The framework's messages of Save As and of its open path, word for word,
+// with the path in place of %1, the warning icon and the program's caption;
+// nothing changes after them. A path the open dialog itself refuses never
+// reaches the open path, a recent file does.
+enum class EChange {
+    none,
+    fileToFolder,    // the file is now a folder of the same name
+    folderToFile,    // the file's folder is now a file of the same name
+};
+
+struct SFileMessageRow {
+    const char* name;
+    int nID;              // ID_FILE_SAVE_AS in a window, or ID_FILE_MRU_FILE1 with none open
+    const char* pszPath;  // relative to the test's folder
+    EChange change;       // done to a recent file before it is opened again
+    const char* pszText;  // %1: the full path
+};
+
+void PrintTo(const SFileMessageRow& row, std::ostream* pOut) { *pOut << row.name; }
+
+class FileMessageTest : public DocumentTest, public ::testing::WithParamInterface<SFileMessageRow> {};
+
+TEST_P(FileMessageTest, TheMessageNamesTheCauseAndNothingChanges)
+{
+    const SFileMessageRow& row = GetParam();
+    Start();
+    WriteFile("plain.txt", "x\n");
+    const std::string path = Path(row.pszPath);
+    if (row.nID == ID_FILE_MRU_FILE1) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteFile(row.pszPath, "x\n");
+        CloseAll();
+        OpenThroughFramework(path);
+        CloseAll();
+        const std::filesystem::path file(path);
+        if (row.change == EChange::fileToFolder) {
+            std::filesystem::remove(file);
+            std::filesystem::create_directory(file);
+        } else if (row.change == EChange::folderToFile) {
+            std::filesystem::remove_all(file.parent_path());
+            WriteFile(file.parent_path().filename().string(), "x\n");
+        }
+    } else {
+        m_pModal->Expect([path](QWidget* pModal) { ChooseFile(pModal, path); });
+    }
+    m_pModal->ExpectMessage();
+    Run(row.nID);
+    ProcessEvents();
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    const SMessage& message = m_pModal->Messages()[0];
+    EXPECT_EQ(message.text, QString::fromUtf8(row.pszText).replace(QStringLiteral("%1"), QString::fromStdString(path)));
+    EXPECT_EQ(message.icon, QMessageBox::Warning);
+    EXPECT_EQ(message.title, QStringLiteral("Zelmora"));
+    if (row.nID == ID_FILE_MRU_FILE1) {
+        EXPECT_EQ(Frame().GetFrames().size(), 0u);
+    } else {
+        ASSERT_EQ(Frame().GetFrames().size(), 1u);
+        EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor1"));
+    }
+    CloseAll();
+    EXPECT_FALSE(Action(ID_FILE_MRU_FILE1)->isVisible());
+}
+
+constexpr const char* kNotFound =
+    "%1\nこのファイルは見つかりません。\nパスとファイル名が正しいことを確認してから設定してください。";
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveAsAndOpen, FileMessageTest,
+    ::testing::Values(
+        SFileMessageRow{"SaveAsIntoAMissingFolder", ID_FILE_SAVE_AS, "missing/out.txt", EChange::none, kNotFound},
+        SFileMessageRow{"SaveAsUnderAFile", ID_FILE_SAVE_AS, "plain.txt/out.txt", EChange::none, kNotFound},
+        SFileMessageRow{"RecentFileNowAFolder", ID_FILE_MRU_FILE1, "story.txt", EChange::fileToFolder,
+                        "ドキュメントのオープンに失敗しました。"},
+        SFileMessageRow{"RecentFilesFolderNowAFile", ID_FILE_MRU_FILE1, "texts/story.txt", EChange::folderToFile,
+                        kNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Save straight to a path that is now a folder: the file cannot be created,
+// and no more telling message applies.
+TEST_F(DocumentTest, SaveOntoAFileThatBecameAFolderSaysTheNameIsInvalid)
+{
+    Start();
+    AddResults(Active()->GetDocument(), {"lamp (n)"});
+    m_pModal->Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("out.txt")); });
+    Run(ID_FILE_SAVE_AS);
+    ASSERT_EQ(Active()->windowTitle(), QStringLiteral("OUT.TXT"));
+    std::filesystem::remove(Path("out.txt"));
+    std::filesystem::create_directory(Path("out.txt"));
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_SAVE);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("無効なファイル名です。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("out.txt")));
+}
+
+}  // namespace

@@ -5,12 +5,16 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <map>
+
 #include "shell/shell_support.h"
 #include "views/line_pane.h"
+#include "views/pane_dialogs.h"
 
 namespace {
 
@@ -347,6 +351,202 @@ TEST_F(PrintSetupTest, PrintSetupIsAlwaysThereAndWorksOnTheSharedPrinter)
     Run(ID_FILE_PRINT_SETUP);
     EXPECT_TRUE(m_pModal->AllHandled());
     EXPECT_EQ(pSeen, &CLinePane::SharedPrinter());
+}
+
+}  // namespace
+
+namespace {
+
+// The panes' dialogs answered by the test: the print dialog sends the page
+// to a file that cannot be made, so printing cannot start.
+class CUnprintableDialogs : public IPaneDialogs {
+public:
+    std::optional<COLORREF> ChooseColor() override { return std::nullopt; }
+    bool ChooseFont(LOGFONT&, COLORREF&) override { return false; }
+    std::optional<std::string> EditManualWord(const std::string&) override { return std::nullopt; }
+    void RunSettings() override {}
+    bool PreparePrinting(QPrinter& printer) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(m_target));
+        return true;
+    }
+    bool RunPrintPreview(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
+    std::string m_target;
+};
+
+class FrameworkMessageTest : public RealPaneTest {};
+
+TEST_F(FrameworkMessageTest, PrintingThatCannotStartIsReported)
+{
+    Start();
+    QPrinter printer;
+    CLinePane::SetSharedPrinter(&printer);
+    CUnprintableDialogs dialogs;
+    dialogs.m_target = Path("missing") + "/page.pdf";
+    IPaneDialogs* pPrevious = SetPaneDialogs(&dialogs);
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_PRINT);
+    SetPaneDialogs(pPrevious);
+    CLinePane::SetSharedPrinter(nullptr);
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("印刷処理を開始できませんでした。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+}
+
+TEST_F(FrameworkMessageTest, ADocumentThatCannotBeCreatedIsReportedAndTakesNoNumber)
+{
+    Start();
+    CSplitFrame::SPaneFactory failing = CSplitFrame::DefaultPanes();
+    failing.createResult = [](CZelmoraGuiDoc*, QWidget*) -> QWidget* { throw std::bad_alloc(); };
+    App().GetDocTemplate()->SetPaneFactory(failing);
+    m_pModal->ExpectMessage();
+    Run(ID_FILE_NEW);
+    App().GetDocTemplate()->SetPaneFactory(CSplitFrame::DefaultPanes());
+    ASSERT_EQ(m_pModal->Messages().size(), 1u);
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("空のドキュメント生成に失敗しました。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
+    // Nothing of the window that was not made stays behind.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QSplitter*>(pWidget), nullptr);
+    // The next document is the one that would have been second.
+    Run(ID_FILE_NEW);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor2"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of both menu bars, highlighted in its open menu, shows its own
+// prompt word for word; the items without one leave the pane empty.
+const std::map<int, const char*>& Prompts()
+{
+    static const std::map<int, const char*> prompts = {
+        {ID_FILE_NEW, "新規にﾌｧｲﾙを作成"},
+        {ID_FILE_OPEN, "保存されているﾌｧｲﾙを開く"},
+        {ID_FILE_CLOSE, "作業中のｳｨﾝﾄﾞｳを閉じる"},
+        {ID_FILE_SAVE, "作業中のﾌｧｲﾙを上書きして保存"},
+        {ID_FILE_SAVE_AS, "作業中のﾌｧｲﾙを新しい名前で保存"},
+        {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀと印刷の設定変更"},
+        {ID_FILE_PRINT, "作業中の文書を印刷"},
+        {ID_FILE_PRINT_PREVIEW, "ﾍﾟｰｼﾞ全体を表示して印刷前に確認"},
+        {ID_FILE_MRU_FILE1, "この文書を開く"},
+        {ID_FILE_MRU_FILE2, "この文書を開く"},
+        {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑ情報､ﾊﾞｰｼﾞｮﾝ､版権の表示"},
+        {ID_APP_EXIT, "Zelmora を終了し、文書の保存を確認"},
+        {ID_EDIT_UNDO, "直前に行った動作を戻す"},
+        {ID_EDIT_CUT, "選択した範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+        {ID_EDIT_COPY, "選択した範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+        {ID_EDIT_PASTE, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容をｶｰｿﾙのある位置に貼り付け"},
+        {ID_WINDOW_NEW, "新しい文書ｳｨﾝﾄﾞｳを開く"},
+        {ID_WINDOW_ARRANGE, "ｳｨﾝﾄﾞｳの下部にｱｲｺﾝを整列"},
+        {ID_WINDOW_CASCADE, "ｳｨﾝﾄﾞｳを重ねて表示"},
+        {ID_WINDOW_TILE_HORZ, "ｳｨﾝﾄﾞｳを水平に並べて表示"},
+        {ID_VIEW_TOOLBAR, "ﾂｰﾙﾊﾞｰの表示または非表示"},
+        {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽﾊﾞｰの表示または非表示"},
+        {ID_TRANSLATION_AID, "短文翻訳支援"},
+        {ID_TEXT_COLOR, "文字色を指定します"},
+        {ID_FONT, "フォントを指定します"},
+        {ID_BK_COLOR, "背景色を指定します"},
+        {ID_SETTINGS, "辞書引きの設定をします"},
+        {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
+        {ID_TEXT_OUTPUT, ""},
+        {ID_HELP_INDEX, ""},
+    };
+    return prompts;
+}
+
+class MessagePaneTest : public MainFrameTest {
+protected:
+    QString Message() { return Frame().GetMessagePane()->text(); }
+    // Highlights every command item of `pMenu` and its submenus in turn.
+    void CheckPrompts(QMenu* pMenu, int& nChecked)
+    {
+        for (QAction* pAction : pMenu->actions()) {
+            if (!pAction->isVisible() || pAction->isSeparator())
+                continue;
+            pMenu->setActiveAction(pAction);
+            if (QMenu* pSub = pAction->menu()) {
+                EXPECT_EQ(Message(), QString()) << pSub->title().toStdString();
+                pSub->popup(pMenu->actionGeometry(pAction).topRight());
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(pSub));
+                CheckPrompts(pSub, nChecked);
+                pSub->hide();
+                continue;
+            }
+            if (!pAction->data().isValid()) {  // an entry of the window list
+                EXPECT_EQ(Message(), QString::fromUtf8("このｳｨﾝﾄﾞｳをｱｸﾃｨﾌﾞにする")) << pAction->text().toStdString();
+                ++nChecked;
+                continue;
+            }
+            const auto it = Prompts().find(pAction->data().toInt());
+            ASSERT_NE(it, Prompts().end()) << pAction->text().toStdString();
+            EXPECT_EQ(Message(), QString::fromUtf8(it->second)) << pAction->text().toStdString();
+            ++nChecked;
+        }
+    }
+    void CheckMenuBar(int& nChecked)
+    {
+        for (QMenu* pMenu : Frame().GetShownMenus()) {
+            pMenu->popup(QPoint(10, 10));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pMenu));
+            EXPECT_EQ(Message(), QString()) << "opened, nothing highlighted";
+            CheckPrompts(pMenu, nChecked);
+            pMenu->hide();
+            EXPECT_EQ(Message(), QString::fromUtf8("がんばろう!KOBE"));
+        }
+    }
+};
+
+TEST_F(MessagePaneTest, EveryItemOfBothMenuBarsShowsItsOwnPrompt)
+{
+    Start();
+    // Two recent files, so that menu bar 2 shows entries in place of the placeholder.
+    WriteFile("a.txt", "a\n");
+    WriteFile("b.txt", "b\n");
+    App().GetRecentFileList().Add(Path("a.txt"));
+    App().GetRecentFileList().Add(Path("b.txt"));
+    Run(ID_WINDOW_NEW);  // the window list holds two windows
+    int nChecked = 0;
+    CheckMenuBar(nChecked);
+    EXPECT_EQ(nChecked, 30);
+
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    ASSERT_FALSE(Frame().IsDocumentMenuShown());
+    nChecked = 0;
+    CheckMenuBar(nChecked);
+    EXPECT_EQ(nChecked, 9);
+}
+
+TEST_F(MessagePaneTest, AWindowOfTheListShowsItsPromptAndLeavingAMenuEmptiesThePane)
+{
+    Start();
+    Activate();
+    QMenu* pWindow = Frame().GetShownMenus()[5];
+    pWindow->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+    QAction* pEntry = pWindow->actions().last();
+    ASSERT_EQ(pEntry->text(), QStringLiteral("&1 Zelmor1"));
+    pWindow->setActiveAction(pEntry);
+    EXPECT_EQ(Message(), QString::fromUtf8("このｳｨﾝﾄﾞｳをｱｸﾃｨﾌﾞにする"));
+    pWindow->setActiveAction(Action(ID_WINDOW_CASCADE));
+    EXPECT_EQ(Message(), QString::fromUtf8("ｳｨﾝﾄﾞｳを重ねて表示"));
+    // The mouse goes off the menu: nothing is highlighted, nothing is said.
+    QTest::mouseMove(pWindow, pWindow->actionGeometry(Action(ID_WINDOW_CASCADE)).center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(pWindow, &leave);
+    ProcessEvents();
+    ASSERT_EQ(pWindow->activeAction(), nullptr);
+    EXPECT_EQ(Message(), QString());
+    pWindow->hide();
+    EXPECT_EQ(Message(), QString::fromUtf8("がんばろう!KOBE"));
 }
 
 }  // namespace
