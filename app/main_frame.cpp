@@ -88,7 +88,8 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
     setWindowTitle(QString::fromUtf8(kStrAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zelmora.svg")));
     m_pMdiArea = new CMdiClient(this);
-    m_pMdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    // Closing the active window brings back the one active before it.
+    m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
 

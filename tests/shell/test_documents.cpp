@@ -2,6 +2,7 @@
 // titles, the framework's Open, Save and Save As, the recent files, Close,
 // and closing while a text still loads.
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -441,6 +442,44 @@ TEST_F(DocumentTest, SaveOntoAFileThatBecameAFolderSaysTheNameIsInvalid)
     EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
     EXPECT_TRUE(std::filesystem::is_directory(Path("out.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// The window menu's list: one entry per open window in the order they were
+// made, the active one checked; choosing an entry activates its window.
+QStringList WindowList(CMainFrame& frame)
+{
+    QStringList entries;
+    for (QAction* pAction : frame.GetShownMenus()[5]->actions()) {
+        if (pAction->isVisible() && !pAction->isSeparator() && !pAction->data().isValid())
+            entries << pAction->text() + (pAction->isChecked() ? QStringLiteral(" *") : QString());
+    }
+    return entries;
+}
+
+TEST_F(DocumentTest, TheWindowListNamesTheWindowsAndActivatesTheOneChosen)
+{
+    Start();
+    CSplitFrame* pFirst = Active();
+    Run(ID_FILE_NEW);
+    Run(ID_WINDOW_NEW);
+    EXPECT_EQ(WindowList(Frame()), (QStringList{"&1 Zelmor1", "&2 Zelmor2:1", "&3 Zelmor2:2 *"}));
+    QAction* pEntry = nullptr;
+    for (QAction* pAction : Frame().GetShownMenus()[5]->actions()) {
+        if (pAction->text() == QStringLiteral("&1 Zelmor1"))
+            pEntry = pAction;
+    }
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->trigger();
+    EXPECT_EQ(Active(), pFirst);
+    EXPECT_EQ(WindowList(Frame()), (QStringList{"&1 Zelmor1 *", "&2 Zelmor2:1", "&3 Zelmor2:2"}));
+    // Closing it brings back the window that was active before it.
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    EXPECT_EQ(WindowList(Frame()), (QStringList{"&1 Zelmor2:1", "&2 Zelmor2:2 *"}));
 }
 
 }  // namespace
