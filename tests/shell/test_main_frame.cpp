@@ -155,6 +155,33 @@ TEST_F(MainFrameTest, AShortcutFollowsTheStateAtOnceAndAGreyedOneDoesNotFire)
     EXPECT_EQ(pResult->m_commands, std::vector<int>{ID_EDIT_COPY});
 }
 
+TEST_F(MainFrameTest, TheKeysWorkWithNoDocumentWindowOpen)
+{
+    Start();
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    ASSERT_FALSE(Frame().IsDocumentMenuShown());
+    Activate();
+    QWidget* pFocus = QApplication::focusWidget() ? QApplication::focusWidget() : &Frame();
+    QTest::keyClick(pFocus, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("Zelmor2"));
+
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    Activate();
+    QString title;
+    m_pModal->Expect([&](QWidget* pModal) {
+        title = pModal->windowTitle();
+        Dismiss(pModal);
+    });
+    pFocus = QApplication::focusWidget() ? QApplication::focusWidget() : &Frame();
+    QTest::keyClick(pFocus, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_EQ(title, QString::fromUtf8("開く"));  // the framework's Open
+    EXPECT_EQ(Frame().GetFrames().size(), 0u);
+}
+
 TEST_F(MainFrameTest, MessagePaneShowsTheHighlightedItemsPrompt)
 {
     Start();
