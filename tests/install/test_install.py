@@ -92,6 +92,11 @@ def check_entry(entry, metainfo):
     for key in ("Name", "Name[ja]", "Comment", "Comment[ja]", "Exec"):
         if not keys.get(key):
             fail("the entry has no %s" % key)
+    # A file manager opens texts with the program, handing it their paths.
+    if "%F" not in shlex.split(keys["Exec"]):
+        fail("the entry's Exec %r takes no files (%%F)" % keys["Exec"])
+    if keys.get("MimeType") != "text/plain;":
+        fail("the entry's MimeType is %r, not text/plain;" % keys.get("MimeType"))
     with open(metainfo, encoding="utf-8") as f:
         if '<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID not in f.read():
             fail("the metainfo does not launch %s.desktop" % APP_ID)
