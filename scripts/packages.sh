@@ -37,6 +37,9 @@ ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libg
 # (python3-pyatspi, at-spi2-core, dbus); the installed desktop entry, metainfo
 # and man pages validated (desktop-file-utils, appstream, groff-base).
 ZELMORA_BUILD_PACKAGES="$ZELMORA_BUILD_PACKAGES librsvg2-bin xvfb xauth xdotool imagemagick python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base"
+# The README's picture (scripts/screenshot): the demo's dictionary and a
+# lossless PNG optimiser.
+ZELMORA_SCREENSHOT_PACKAGES="edict optipng"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"
