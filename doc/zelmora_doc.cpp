@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/profile.h"
@@ -71,7 +72,8 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
     // The converted bytes go through the same text-mode reading as a CP932
     // file's, one block of the file at a time.
     CCp932Transcoder transcoder(encoding);
-    std::vector<char> block(kLoadBufferSize);
+    // Only the bytes read into it are used: no need to clear it first.
+    const auto block = std::make_unique_for_overwrite<char[]>(kLoadBufferSize);
     std::string converted;
     std::size_t used = 0;
     off_t filePos = 0;
@@ -81,7 +83,7 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
             while (used == converted.size() && !finished) {
                 converted.clear();
                 used = 0;
-                const ssize_t got = ::pread(file.Get(), block.data(), block.size(), filePos);
+                const ssize_t got = ::pread(file.Get(), block.get(), kLoadBufferSize, filePos);
                 if (got < 0) {
                     if (errno == EINTR)
                         continue;
@@ -91,7 +93,7 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
                     transcoder.Finish(converted);
                     finished = true;
                 } else {
-                    transcoder.Convert(std::string_view(block.data(), static_cast<std::size_t>(got)), converted);
+                    transcoder.Convert(std::string_view(block.get(), static_cast<std::size_t>(got)), converted);
                     filePos += got;
                 }
             }

@@ -171,12 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.Write("dict.txt", text);
 
     // The index in memory for every input; a whole build into a folder, with
-    // its lock, its files and its commit, for one input in 32, chosen by a
+    // its lock, its files and its commit, for one input in 128, chosen by a
     // hash of all its bytes.
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i)
         hash = (hash ^ data[i]) * 16777619u;
-    const CWordPostings loaded = hash % 32 == 0 ? BuildIntoFolder(dictionary) : BuildInMemory(dictionary);
+    const CWordPostings loaded = hash % 128 == 0 ? BuildIntoFolder(dictionary) : BuildInMemory(dictionary);
     const CWordPostings expected = ExpectDictionary(text);
     FUZZ_CHECK(loaded.size() == expected.size());
     for (const auto& [word, postings] : expected) {

@@ -136,9 +136,7 @@ void CheckResultLines(const std::vector<std::string>& lines)
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void RunInput(const std::uint8_t* data, std::size_t size)
 {
     const CFuzzFolder& folder = CFuzzFolder::Get();
     static const bool dictionariesWritten = (WriteDictionaries(folder), true);
@@ -207,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(small.threw == threw);
 
         if (!loaded)
-            return 0;
+            return;
         // A complete tree never ends the walk with an error, and the walk
         // finds exactly what the tree holds.
         FUZZ_CHECK(!threw);
@@ -222,5 +220,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             FUZZ_CHECK(lines.size() == ExpectedLineCount(*node->m_pOffsets));
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    RunInput(data, size);
+    // Nothing of the input stays held: libFuzzer takes more allocations than
+    // frees in a run for a possible leak and runs a whole leak check.
+    FreshDoc();
     return 0;
 }

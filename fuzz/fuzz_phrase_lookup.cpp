@@ -130,5 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (indexPath)
         ::unlink(indexPath->c_str());
+    // Nothing of the input stays held: libFuzzer takes more allocations than
+    // frees in a run for a possible leak and runs a whole leak check.
+    doc.m_resultList.RemoveAll();
     return 0;
 }

@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // With encoding detection: the lines of the whole text converted at once,
     // read in text mode.
     static CZelmoraDoc detecting;
+    detecting.m_textList.AddTail("an earlier text");
     CTextLoadInfo info;
     FUZZ_CHECK(detecting.LoadTextFile(path, true, &info));
     FUZZ_CHECK(info.encoding == DetectTextEncoding(raw));
@@ -114,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         info.encoding == ETextEncoding::cp932 ? std::string(raw) : TranscodeToCp932(raw, info.encoding, &lacking);
     FUZZ_CHECK(EntriesOf(detecting.m_textList) == ModelEntries(converted));
     FUZZ_CHECK(info.nUnconvertible == lacking);
+    // Nothing of the input stays held: libFuzzer takes more allocations than
+    // frees in a run for a possible leak and runs a whole leak check.
+    doc.m_textList.RemoveAll();
+    detecting.m_textList.RemoveAll();
 
     // Whole pieces through a buffer of a few bytes.
     constexpr std::size_t kSmallBuffers[] = {1, 2, 3, 7, 16, 61};

@@ -29,7 +29,12 @@ constexpr std::uint32_t kStreamBlock = std::uint32_t{1} << kStreamShift;
 constexpr std::size_t kRefSize = sizeof(std::uint32_t);
 constexpr std::size_t kMaxRecord = kRefSize + 5 + 5;  // two varints of 32 bits
 
-constexpr std::size_t kFirstTableSize = std::size_t{1} << 16;
+// A small index does not pay for the tables of a large one: the first
+// stream block starts at this size and doubles in place up to kStreamBlock,
+// and the hash table starts small and doubles (a few rehashes of the first
+// thousands of words are nothing beside reading millions).
+constexpr std::uint32_t kFirstStreamBlock = std::uint32_t{1} << 14;
+constexpr std::size_t kFirstTableSize = std::size_t{1} << 10;
 
 std::uint64_t Mix(std::uint64_t h)
 {
@@ -186,11 +191,20 @@ void CIndexWordTable::Add(std::string_view word, bool inside)
     }
     if (m_nPostings >= kNone - 1)
         throw CFileException(CFileException::tooLarge, m_strPath, "too many postings for one index");
-    if (m_stream.empty() || m_streamUsed.back() + kMaxRecord > kStreamBlock) {
-        if (m_stream.size() == (std::size_t{1} << (32 - kStreamShift)))
-            throw CFileException(CFileException::tooLarge, m_strPath, "too many postings for one index");
-        m_stream.push_back(std::make_unique_for_overwrite<unsigned char[]>(kStreamBlock));
-        m_streamUsed.push_back(0);
+    if (m_stream.empty() || m_streamUsed.back() + kMaxRecord > m_streamCapacity) {
+        if (!m_stream.empty() && m_streamCapacity < kStreamBlock) {
+            // Positions are block and offset: a block that grows keeps them.
+            m_streamCapacity *= 2;
+            auto grown = std::make_unique_for_overwrite<unsigned char[]>(m_streamCapacity);
+            std::memcpy(grown.get(), m_stream.back().get(), m_streamUsed.back());
+            m_stream.back() = std::move(grown);
+        } else {
+            if (m_stream.size() == (std::size_t{1} << (32 - kStreamShift)))
+                throw CFileException(CFileException::tooLarge, m_strPath, "too many postings for one index");
+            m_streamCapacity = m_stream.empty() ? kFirstStreamBlock : kStreamBlock;
+            m_stream.push_back(std::make_unique_for_overwrite<unsigned char[]>(m_streamCapacity));
+            m_streamUsed.push_back(0);
+        }
     }
     const std::uint32_t position = static_cast<std::uint32_t>((m_stream.size() - 1) << kStreamShift) |
                                    m_streamUsed.back();
@@ -385,6 +399,7 @@ void CIndexWordTable::Finish()
     });
     m_stream.clear();
     m_streamUsed.clear();
+    m_streamCapacity = 0;
 
     // The words by index file, another counting sort.
     const std::array<std::uint8_t, 256>& groups = IndexFileGroups();

@@ -96,6 +96,7 @@ private:
     // kStreamShift | offset.
     std::vector<std::unique_ptr<unsigned char[]>> m_stream;
     std::vector<std::uint32_t> m_streamUsed;
+    std::uint32_t m_streamCapacity = 0;  // of the last block
     std::uint64_t m_nPostings = 0;
     std::uint32_t m_lastOffset = 0;  // of the stream's last posting, in its file
     std::uint32_t m_lastSerial = 0;  // of the stream's last posting

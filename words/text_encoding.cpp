@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -196,10 +197,11 @@ ETextEncoding DetectTextEncoding(std::string_view bytes)
 ETextEncoding DetectFileEncoding(int fd, const std::string& fileName)
 {
     CTextEncodingDetector detector;
-    std::vector<char> block(kDetectBlock);
+    // Only the bytes read into it are used: no need to clear it first.
+    const auto block = std::make_unique_for_overwrite<char[]>(kDetectBlock);
     off_t pos = 0;
     while (!detector.Decided()) {
-        const ssize_t got = ::pread(fd, block.data(), block.size(), pos);
+        const ssize_t got = ::pread(fd, block.get(), kDetectBlock, pos);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -207,7 +209,7 @@ ETextEncoding DetectFileEncoding(int fd, const std::string& fileName)
         }
         if (got == 0)
             break;
-        detector.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        detector.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
         pos += got;
     }
     return detector.Result();
