@@ -17,6 +17,7 @@ std::string_view UpToNul(std::string_view s)
 
 // Largest capacity taken on trust from a stored count before postings are seen.
 constexpr std::uint32_t kMaxCapacityHint = 4096;
+constexpr std::size_t kPostingBytes = 4 + 4 + 2 + 1;  // Offset, LineNumber, FileID, Type
 
 }  // namespace
 
@@ -170,7 +171,10 @@ std::unique_ptr<CINode> LoadNodeRecord(CByteReader& ar)
     ar.Read(word, length);
     node->SetWord(std::string_view(reinterpret_cast<const char*>(word), length));
     std::uint32_t count = ar.ReadDWord();
-    node->m_pOffsets = std::make_unique<COffset>(std::min(count, kMaxCapacityHint));
+    // Nor more than the bytes at hand can hold: a count that overstates the
+    // postings reserves no room for them.
+    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(ar.Available() / kPostingBytes, kMaxCapacityHint));
+    node->m_pOffsets = std::make_unique<COffset>(std::min({count, kMaxCapacityHint, std::max(room, COffset::kDefaultCapacity)}));
     for (;;) {
         std::uint32_t offset = ar.ReadDWord();
         if (offset == kPostingTerminator)

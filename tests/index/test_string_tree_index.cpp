@@ -79,6 +79,31 @@ TEST(IndexLoad, RoundTripKeepsTreeAndPostings)
     EXPECT_EQ(StoreIndex(loaded), stored);
 }
 
+// A stored count is a hint for the room to reserve, never more than the
+// bytes that follow can hold; the postings themselves decide the count.
+TEST(IndexLoad, CountBeyondThePostingsReservesNoRoomForThem)
+{
+    Bytes stored = kSmallest;
+    stored[8] = stored[9] = stored[10] = stored[11] = 0xFF;  // count 0xFFFFFFFF, one posting
+    CByteReader reader(stored, "mem");
+    CStringTreeIndex loaded;
+    ASSERT_TRUE(loaded.Load(reader));
+    const COffset& postings = *loaded.m_pRoot->m_pOffsets;
+    EXPECT_EQ(postings.m_count, 1u);
+    EXPECT_EQ(postings.m_offsets[0], 1234);
+    EXPECT_EQ(postings.m_capacity, COffset::kDefaultCapacity);
+
+    // A truthful count is room enough for all its postings at once.
+    auto node = MakeNode("many", {});
+    for (int i = 0; i < 300; ++i)
+        node->m_pOffsets->Add(i, static_cast<std::uint32_t>(i + 1), 0, 0);
+    const Bytes large = StoreTree(std::move(node));
+    CByteReader largeReader(large, "mem");
+    ASSERT_TRUE(loaded.Load(largeReader));
+    EXPECT_EQ(loaded.m_pRoot->m_pOffsets->m_count, 300u);
+    EXPECT_EQ(loaded.m_pRoot->m_pOffsets->m_capacity, 300u);
+}
+
 TEST(IndexLoad, VersionAndTruncation)
 {
     for (unsigned char version : {3, 5}) {
