@@ -3,17 +3,27 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// A block this small gains nothing from a mapping of its own, which costs
+// system calls to make and to unmap: it comes from the heap.
+constexpr std::size_t kMaxHeapBlock = 64 * 1024;
 }
 
 CLargeBlock::CLargeBlock(std::size_t bytes) : m_nBytes(bytes)
 {
     if (bytes == 0)
         return;
+    if (bytes <= kMaxHeapBlock) {
+        m_pData = std::calloc(1, bytes);
+        if (m_pData == nullptr)
+            throw std::bad_alloc();
+        return;
+    }
     // Room to start on a huge-page boundary; the slack is never touched.
     m_nMapped = bytes + kHugePage;
     m_pMap = ::mmap(nullptr, m_nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,6 +57,8 @@ void CLargeBlock::Free()
 {
     if (m_pMap != nullptr)
         ::munmap(m_pMap, m_nMapped);
+    else
+        std::free(m_pData);
     m_pMap = nullptr;
     m_nMapped = 0;
     m_pData = nullptr;

@@ -2,7 +2,7 @@
 // A block of memory of its own for a large table, zero-filled, with
 // transparent huge pages asked for: a table of tens of megabytes read at
 // random costs a TLB miss per access on 4 KiB pages. Pages never touched take
-// no memory.
+// no memory. A block of at most 64 KiB comes from the heap.
 
 #include <cstddef>
 
@@ -28,7 +28,7 @@ public:
 private:
     void Free();
 
-    void* m_pMap = nullptr;
+    void* m_pMap = nullptr;  // null for a block from the heap
     std::size_t m_nMapped = 0;
     void* m_pData = nullptr;
     std::size_t m_nBytes = 0;

@@ -27,7 +27,9 @@ TEST(LargeBlockTest, IsZeroFilledWritableAndMovesItsMemory)
     ASSERT_EQ(moved.As<std::uint32_t>(), values);
     EXPECT_EQ(moved.As<std::uint32_t>()[kCount - 1], static_cast<std::uint32_t>((kCount - 1) * 2654435761u));
 
+    // A small block (from the heap) gives its memory back when assigned over.
     CLargeBlock assigned(64);
+    EXPECT_TRUE(std::all_of(assigned.As<char>(), assigned.As<char>() + 64, [](char c) { return c == 0; }));
     assigned = std::move(moved);
     EXPECT_EQ(assigned.Bytes(), kCount * sizeof(std::uint32_t));
     EXPECT_EQ(assigned.As<std::uint32_t>()[7], static_cast<std::uint32_t>(7 * 2654435761u));
