@@ -129,6 +129,7 @@ def main():
     args = parser.parse_args()
     zelmora = os.path.abspath(args.zelmora)
     xsession.need_tools("Xvfb", "xdotool", "dbus-daemon")
+    xsession.bound_time(150, "the accessibility tree check")  # CTest stops it at 180 s
 
     work = tempfile.mkdtemp(prefix="zelmora-a11y.")
     keep = args.keep

@@ -263,6 +263,7 @@ def main():
     args.zelmora = os.path.abspath(args.zelmora)
     args.idxgen = os.path.abspath(args.idxgen)
     xsession.need_tools("Xvfb", "xdotool", "import", "dbus-daemon")
+    xsession.bound_time(150, "the user's path")  # CTest stops it at 180 s
 
     work = tempfile.mkdtemp(prefix="zelmora-e2e.")
     keep = args.keep

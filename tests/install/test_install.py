@@ -151,6 +151,7 @@ def start_from_entry(work, prefix, keys):
 def main():
     build = os.path.abspath(sys.argv[1])
     xsession.need_tools("cmake", "desktop-file-validate", "appstreamcli", "groff", "Xvfb", "xdotool")
+    xsession.bound_time(100, "the install check")  # CTest stops it at 120 s
     work = tempfile.mkdtemp(prefix="zelmora-install.")
     keep = False
     try:

@@ -54,6 +54,29 @@ def use_python_with(module):
     skip("the Python module %s is not installed (python3-pyatspi)" % module)
 
 
+_open_sessions = []  # newest last
+
+
+def bound_time(seconds, what):
+    """Fails the run as a step that did not happen once `seconds` have passed
+    (before CTest's own time-out kills it), or on SIGTERM: the newest open
+    session takes its screenshot, and leaving the with-blocks ends every
+    process they started."""
+    def expire(signum, _frame):
+        signal.alarm(0)
+        if signum == signal.SIGALRM:
+            message = "%s took longer than %d s" % (what, seconds)
+        else:
+            message = "%s was stopped by signal %d" % (what, signum)
+        if _open_sessions:
+            _open_sessions[-1].fail(message)
+        raise StepFailed(message)
+
+    signal.signal(signal.SIGALRM, expire)
+    signal.signal(signal.SIGTERM, expire)
+    signal.alarm(seconds)
+
+
 def wait_until(predicate, timeout, interval=0.1):
     """Polls predicate() until it returns something true, for at most timeout
     seconds; returns that value, or None."""
@@ -61,6 +84,8 @@ def wait_until(predicate, timeout, interval=0.1):
     while True:
         try:
             value = predicate()
+        except StepFailed:
+            raise
         except Exception:
             value = None
         if value:
@@ -83,6 +108,7 @@ class XSession:
     # -- lifetime --------------------------------------------------------
 
     def __enter__(self):
+        _open_sessions.append(self)
         try:
             self._start_x()
             if self.accessibility:
@@ -103,6 +129,8 @@ class XSession:
         for proc in reversed(self.procs):
             self._end(proc)
         self.procs = []
+        if self in _open_sessions:
+            _open_sessions.remove(self)
 
     def _end(self, proc):
         if proc.poll() is not None:
