@@ -190,6 +190,10 @@ TEST_F(OutsideFilesTest, WithDetectEncodingOffAUtf8TextLoadsAsItsBytes)
 TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
 {
     Start();
+    // Minimised meanwhile: the hand-over brings the main window back.
+    Frame().setWindowState(Frame().windowState() | Qt::WindowMinimized);
+    ProcessEvents();
+    ASSERT_TRUE(Frame().windowState() & Qt::WindowMinimized);
     const QString socket = CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory()));
     ASSERT_TRUE(CInstanceChannel::HandOver(socket, {Path("plain.txt"), Path("third.txt")}));
     ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
@@ -197,6 +201,8 @@ TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
     EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
+    EXPECT_FALSE(Frame().windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(Frame().isVisible());
 }
 
 TEST_F(OutsideFilesTest, AHandOverWaitsForTheProgramToListen)
