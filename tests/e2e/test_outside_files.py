@@ -167,6 +167,7 @@ def main():
     args.zelmora = os.path.abspath(args.zelmora)
     args.drag_source = os.path.abspath(args.drag_source)
     xsession.need_tools("Xvfb", "xdotool", "import", "dbus-daemon")
+    xsession.bound_time(90, "the files from outside")  # CTest stops it at 120 s
 
     work = tempfile.mkdtemp(prefix="zelmora-e2e.")
     keep = args.keep
