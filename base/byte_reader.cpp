@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "base/file_exception.h"
 
@@ -28,7 +32,10 @@ void CByteReader::Refill(std::size_t need)
     std::size_t left = static_cast<std::size_t>(m_pEnd - m_pCur);
     if (left >= need)
         return;
-    if (m_fd < 0 || need > m_nBufferSize)
+    if (m_fd >= 0 && need > m_nBufferSize)
+        throw std::invalid_argument("CByteReader: " + std::to_string(need) + " bytes asked of a " +
+                                    std::to_string(m_nBufferSize) + "-byte buffer");
+    if (m_fd < 0)
         throw CFileException(CFileException::endOfFile, m_strFileName);
 
     // Keep the unread tail, then fill the rest of the buffer.
@@ -64,9 +71,7 @@ std::uint16_t CByteReader::ReadWord()
 std::uint32_t CByteReader::ReadDWord()
 {
     Refill(4);
-    std::uint32_t value = static_cast<std::uint32_t>(m_pCur[0]) | (static_cast<std::uint32_t>(m_pCur[1]) << 8) |
-                          (static_cast<std::uint32_t>(m_pCur[2]) << 16) |
-                          (static_cast<std::uint32_t>(m_pCur[3]) << 24);
+    const std::uint32_t value = LoadDWord(m_pCur);
     m_pCur += 4;
     return value;
 }

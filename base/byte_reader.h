@@ -8,6 +8,13 @@
 #include <memory>
 #include <string>
 
+// The little-endian 32-bit value at p.
+inline std::uint32_t LoadDWord(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
 class CByteReader {
 public:
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
@@ -24,8 +31,9 @@ public:
             Refill(1);
         return *m_pCur++;
     }
-    // Makes `count` bytes (at most the buffer size) available and returns them;
-    // the pointer is valid until the next read. Advance() consumes them.
+    // Makes `count` bytes available and returns them; the pointer is valid
+    // until the next read. Advance() consumes them. A count larger than the
+    // buffer is a usage error (std::invalid_argument), not an end of file.
     const unsigned char* Require(std::size_t count)
     {
         if (static_cast<std::size_t>(m_pEnd - m_pCur) < count)

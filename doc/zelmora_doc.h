@@ -3,6 +3,7 @@
 // the lookups and the lookup state. No GUI here: the GUI document derives from
 // it and overrides the hooks (message pump, view refresh, message box).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

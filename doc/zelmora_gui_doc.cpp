@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/reading_options.h"
 #include "app/resource.h"

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "app/profile.h"
 #include "base/byte_writer.h"
+#include "base/c_string.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "base/text_reader.h"
@@ -175,8 +178,7 @@ void CIndexBuilder::CImpl::ReadDictionary(const std::string& dictionary, std::in
 void CIndexBuilder::CImpl::IndexLine(const char* line, std::size_t length)
 {
     // Like the word picker, nothing after a NUL byte belongs to the line.
-    if (const void* nul = std::memchr(line, '\0', length))
-        length = static_cast<std::size_t>(static_cast<const char*>(nul) - line);
+    length = UpToNul(std::string_view(line, length)).size();
 
     int depth = 0;
     bool tokenizerMayDiffer = false;

@@ -1,5 +1,8 @@
 #include "index/inflected_lookup.h"
 
+#include <cstddef>
+#include <optional>
+
 #include "base/byte_reader.h"
 #include "base/file_handle.h"
 #include "base/scope_guard.h"

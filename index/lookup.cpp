@@ -1,10 +1,13 @@
 #include "index/lookup.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "base/byte_reader.h"
+#include "base/c_string.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "base/scope_guard.h"
@@ -16,16 +19,16 @@
 
 namespace {
 
+// The tokenizer's copy of a manual entry: the longest entry, its terminator
+// and room to spare.
+constexpr std::size_t kEntryWorkSize = 256;
+static_assert(kEntryWorkSize > kMaxEntryBytes);
+
 // Longest dictionary line taken, in characters after CR LF became LF.
 constexpr std::size_t kMaxLineChars = 7998;
 // Postings come in file order, so neighbouring lines share a block; reads cost
 // by their size as much as by their number, so the block stays small.
 constexpr std::size_t kDictionaryBlock = 8 * 1024;
-
-std::string_view UpToNul(std::string_view s)
-{
-    return s.substr(0, std::min(s.size(), s.find('\0')));
-}
 
 // True when the phrase occurs in the line as a whole word somewhere.
 bool HoldsWholePhrase(std::string_view line, std::string_view phrase)
@@ -241,7 +244,7 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
         return outcome;
     }
 
-    char work[256];
+    char work[kEntryWorkSize];
     std::memcpy(work, prepared.lower.data(), prepared.lower.size());
     work[prepared.lower.size()] = '\0';
     const char* first = NextWordToken(work);

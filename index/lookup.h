@@ -2,6 +2,7 @@
 // The lookup commands' core: from a picked word or a confirmed manual entry to
 // the document's lookup, with the index file path formed from the entry.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "base/c_string.h"
 #include "base/file_exception.h"
 
 namespace {
-
-// A C string's view: up to the first NUL, or all of it.
-std::string_view UpToNul(std::string_view s)
-{
-    return s.substr(0, std::min(s.size(), s.find('\0')));
-}
 
 // Largest capacity taken on trust from a stored count before postings are seen.
 constexpr std::uint32_t kMaxCapacityHint = 4096;
@@ -37,8 +36,13 @@ void COffset::Grow(std::uint32_t capacity)
 
 void COffset::Add(std::int32_t offset, std::uint32_t lineNumber, std::int16_t fileID, std::uint8_t type)
 {
-    if (m_count == m_capacity)
-        Grow(m_capacity < 1 ? 1 : (m_capacity > 0x7FFFFFFF ? 0xFFFFFFFF : m_capacity * 2));
+    if (m_count == m_capacity) {
+        // The count is stored in 32 bits: at the cap no slot is left to grow
+        // into, and writing on would run past the arrays.
+        if (m_capacity == kMaxPostings)
+            throw std::length_error("COffset: more than " + std::to_string(kMaxPostings) + " postings");
+        Grow(m_capacity < 1 ? 1 : (m_capacity > kMaxPostings / 2 ? kMaxPostings : m_capacity * 2));
+    }
     m_offsets[m_count] = offset;
     m_lineNumbers[m_count] = lineNumber;
     m_fileIDs[m_count] = fileID;
@@ -166,7 +170,7 @@ namespace {
 std::unique_ptr<CINode> LoadNodeRecord(CByteReader& ar)
 {
     auto node = std::make_unique<CINode>();
-    unsigned char word[256];
+    unsigned char word[kWordBufferSize];
     std::uint8_t length = ar.ReadByte();
     ar.Read(word, length);
     node->SetWord(std::string_view(reinterpret_cast<const char*>(word), length));
@@ -220,12 +224,6 @@ bool CStringTreeIndex::Load(CByteReader& ar)
 
 namespace {
 
-std::uint32_t LoadDWord(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 constexpr std::size_t kPostingSize = 4 + 4 + 2 + 1;  // Offset, LineNumber, FileID, Type
 
 // Passes over postings up to and including the terminator. Whole postings in
@@ -270,7 +268,7 @@ bool CStringTreeIndex::FindWord(std::string_view key, CByteReader& reader, const
         m_lValue = reader.ReadDWord();
         // The comparison never looks beyond the bytes read.
         const auto* stored = reinterpret_cast<const char*>(m_word);
-        if (std::string_view(stored, ::strnlen(stored, length)) == key)
+        if (UpToNul(std::string_view(stored, length)) == key)
             return true;
         SkipPostings(reader);
         m_byValue = reader.ReadByte();

@@ -4,6 +4,7 @@
 // embeds one CStringTreeIndex whose fields serve as the scan state of a lookup;
 // its tree stays empty because the lookup streams the file.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@ class CByteWriter;
 inline constexpr std::uint8_t kIndexVersion = 4;
 inline constexpr std::uint32_t kPostingTerminator = 0xFFFFFFFF;
 inline constexpr std::size_t kMaxIndexWord = 254;  // bytes; the length byte counts the NUL too
+// A node's Word as read: any length byte's worth and a terminator.
+inline constexpr std::size_t kWordBufferSize = 256;
 
 // Storing one node record without a tree in memory (the index builder holds
 // its words in a form of its own): the head with the word and the count of
@@ -30,6 +33,8 @@ void StoreNodeEnd(CByteWriter& ar);
 class COffset {
 public:
     static constexpr std::uint32_t kDefaultCapacity = 25;
+    // The stored count's limit; Add throws std::length_error beyond it.
+    static constexpr std::uint32_t kMaxPostings = 0xFFFFFFFF;
 
     explicit COffset(std::uint32_t capacity = kDefaultCapacity);
 
@@ -89,7 +94,7 @@ public:
     bool FindWord(std::string_view key, CByteReader& reader, const Pump& pump = {});
 
     std::unique_ptr<CINode> m_pRoot;
-    unsigned char m_word[256] = {};  // the Word of the node last read
+    unsigned char m_word[kWordBufferSize] = {};  // the Word of the node last read
     std::uint32_t m_lValue = 0;      // scratch: count, Offset, LineNumber
     std::int16_t m_nFileID = 0;      // scratch: FileID
     std::uint8_t m_byValue = 0;      // scratch: length, Type, child flags

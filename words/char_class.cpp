@@ -1,6 +1,7 @@
 #include "words/char_class.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {

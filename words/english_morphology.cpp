@@ -1,8 +1,10 @@
 #include "words/english_morphology.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "base/file_handle.h"
 #include "base/text_reader.h"

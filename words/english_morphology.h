@@ -7,6 +7,7 @@
 // Words are CP932 bytes in lower case; only ASCII letters are rewritten, and a
 // double-byte character is never split.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "words/word_extraction.h"
 
+#include "base/c_string.h"
 #include "words/char_class.h"
 
 namespace {
@@ -7,8 +8,7 @@ namespace {
 // Length of the line up to its first NUL byte.
 int LineLength(std::string_view line)
 {
-    const std::size_t nul = line.find('\0');
-    return static_cast<int>(nul == std::string_view::npos ? line.size() : nul);
+    return static_cast<int>(UpToNul(line).size());
 }
 
 bool IsSeparatorByte(char c) { return IsSeparator(static_cast<unsigned char>(c)); }

@@ -1,14 +1,16 @@
 #include "words/word_marks.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "base/c_string.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 
 void FindWordMarks(std::string_view line, std::span<const std::string> words, std::vector<CByteRange>& marks)
 {
     marks.clear();
-    line = line.substr(0, std::min(line.size(), line.find('\0')));
+    line = UpToNul(line);
     const int n = static_cast<int>(line.size());
     if (n == 0 || words.empty())
         return;
