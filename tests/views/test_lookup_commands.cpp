@@ -1,6 +1,7 @@
 // The double-click lookups of the text pane, end to end against an index
 // written by the test.
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPaintEvent>
 #include <QThread>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dialogs/manual_word_dlg.h"
 #include "pane_fixture.h"
@@ -409,6 +411,81 @@ TEST_F(LookupCommandTest, TheResultPaneFillsWhileTheLinesAreGathered)
                             [](std::size_t n) { return n > 0 && n < 150; }));
     EXPECT_EQ(recorder.m_counts.back(), 150u);
     m_pResult->viewport()->removeEventFilter(&recorder);
+}
+
+// A document that runs a hook at each pump of a load or a lookup.
+class CPumpHookDoc : public CZelmoraGuiDoc {
+public:
+    void PumpOneMessage() override
+    {
+        if (m_onPump && IsBusy())
+            m_onPump();
+        CZelmoraGuiDoc::PumpOneMessage();
+    }
+    std::function<void()> m_onPump;
+};
+
+// A lookup and a load empty their list and pump before they update the
+// views: a pane painted then, still scrolled far down a long list it no
+// longer has, draws only the rows the list holds now.
+TEST_F(LookupCommandTest, APaneThatPaintsWhileItsListRefillsDrawsOnlyTheRowsItHolds)
+{
+    m_pText.reset();
+    m_pResult.reset();
+    auto pDoc = std::make_unique<CPumpHookDoc>();
+    CPumpHookDoc* pHookDoc = pDoc.get();
+    m_pDoc = std::move(pDoc);
+    MakePanes();
+    const std::vector<std::string> many(3000, "filler line\r\n");
+    SetText(many);
+    SetResults(many);
+    Settle();
+    const QRgb white = qRgb(255, 255, 255);
+    for (CLinePane* pPane : {static_cast<CLinePane*>(m_pText.get()), static_cast<CLinePane*>(m_pResult.get())}) {
+        pPane->ScrollToPosition(QPoint(0, pPane->verticalScrollBar()->maximum()));
+        ASSERT_LT(ShareOf(Grab(*pPane), pPane->viewport()->rect(), white), 1.0);  // rows shown
+    }
+    // Each paint during the pumps: below the last row the list holds, the
+    // pane is blank.
+    int staleFrames = 0;  // painted while scrolled past every row the list holds
+    int badFrames = 0;
+    auto paintDuring = [&](CLinePane* pPane, const CSortedStringList* pList) {
+        pHookDoc->m_onPump = [&, pPane, pList] {
+            const QImage image = Grab(*pPane);
+            const int h = pPane->GetTextMetrics().tmHeight;
+            const int scrollY = pPane->GetScrollPosition().y();
+            const auto rowsEnd = static_cast<std::int64_t>(pList->GetCount()) * h + 1 - scrollY;
+            if (rowsEnd <= 0)
+                ++staleFrames;
+            const QRect rect = pPane->viewport()->rect();
+            const QRect blank(0, static_cast<int>(std::max<std::int64_t>(0, rowsEnd)), rect.width(), rect.height());
+            if (blank.intersects(rect) && ShareOf(image, blank, white) < 1.0)
+                ++badFrames;
+        };
+    };
+
+    paintDuring(m_pResult.get(), &m_pDoc->m_resultList);
+    SetText({"The cat sat."});
+    m_pText->ScrollToPosition(QPoint(0, 0));
+    Settle();
+    DoubleClick(Qt::LeftButton, PointAt(0, "The ca"));
+    EXPECT_EQ(Results(), (Lines{"cat n. \x94\x4c\r\n", "cats pl.\r\n"}));
+    EXPECT_GT(staleFrames, 0);
+    EXPECT_EQ(badFrames, 0);
+
+    SetText(many);
+    Settle();
+    m_pText->ScrollToPosition(QPoint(0, m_pText->verticalScrollBar()->maximum()));
+    staleFrames = 0;
+    paintDuring(m_pText.get(), &m_pDoc->m_textList);
+    WriteFile("short.txt", std::string("one\ntwo\nthree\n"));
+    EXPECT_TRUE(m_pDoc->OpenTextFrom(Path("short.txt")));
+    EXPECT_EQ(m_pDoc->m_textList.GetCount(), 3u);
+    EXPECT_GT(staleFrames, 0);
+    EXPECT_EQ(badFrames, 0);
+    pHookDoc->m_onPump = nullptr;
+    Settle();
+    EXPECT_LT(ShareOf(Grab(*m_pText), m_pText->viewport()->rect(), white), 1.0);  // the new text shows
 }
 
 TEST_F(LookupCommandTest, TheResultPaneIgnoresDoubleClicks)
