@@ -290,9 +290,17 @@ TEST_F(ProfileTest, ByteOrderMarkIsSkippedAtTheStartOnly)
 TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
 {
     const std::string path = Path("wdxindex.ini");
-    const auto setMtime = [&](std::time_t seconds) {
-        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    const auto setMtimeExactly = [&](const timespec& when) {
+        const timespec times[2] = {when, when};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const auto setMtime = [&](std::time_t seconds) { setMtimeExactly({seconds, 0}); };
+    // Now to the nanosecond: a whole second would let a read just after the
+    // next tick see the file as settled.
+    const auto setMtimeNow = [&] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        setMtimeExactly(now);
     };
     const auto read = [&](const char* key) { return GetPrivateProfileStringKept("FileID", key, "-", path); };
     const std::time_t old = std::time(nullptr) - 3600;
@@ -325,12 +333,12 @@ TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
         {"OtherTime", [&] { rewrite("[FileID]\n0=/d/ee.txt\n1=/d/ff.txt\n"); setMtime(old - 60); }, "1", "/d/ff.txt"},
         {"OtherInode", [&] { replace("[FileID]\n0=/d/gg.txt\n1=/d/hh.txt\n"); setMtime(old - 60); }, "1", "/d/hh.txt"},
         {"OtherSize", [&] { rewrite("[FileID]\n0=/d/i.txt\n1=/d/jj.txt\n"); setMtime(old - 60); }, "1", "/d/jj.txt"},
-        {"RecentSameTime", [&] { rewrite("[FileID]\n0=/d/kk.txt\n1=/d/ll.txt\n"); setMtime(std::time(nullptr)); }, "0", "/d/kk.txt"},
+        {"RecentSameTime", [&] { rewrite("[FileID]\n0=/d/kk.txt\n1=/d/ll.txt\n"); setMtimeNow(); }, "0", "/d/kk.txt"},
         {"RecentAgain", [&] {
              struct stat st {};
              ::stat(path.c_str(), &st);
              rewrite("[FileID]\n0=/d/mm.txt\n1=/d/nn.txt\n");
-             setMtime(st.st_mtim.tv_sec);
+             setMtimeExactly(st.st_mtim);
          }, "0", "/d/mm.txt"},
         {"Removed", [&] { fs::remove(path); }, "0", "-"},
         {"Back", [&] { rewrite("[FileID]\n0=/d/oo.txt\n"); setMtime(old); }, "0", "/d/oo.txt"},
