@@ -7,7 +7,8 @@
 #   4. loading a 100 MB text into the document model vs wc -l, and its memory;
 #   5. a lookup, a profile read and a profile write through a 50 MB profile of
 #      blank lines vs cat and cp of it, and their memory;
-#   6. a lookup of 20,000 result lines of 3 KB vs grep -w of the same lines;
+#   6. a lookup of 20,000 result lines of 3 KB vs grep -w of the same lines,
+#      and one of 100,000 postings at one 8 KB line in a crafted index;
 #   7. a lookup over 4,096 and 32,768 one-line dictionaries vs cat of them
 #      (bench/many_dictionaries_bench.sh).
 # Usage: bench/lookup_bench.sh [RUNS]
@@ -144,6 +145,36 @@ tl=$(median_us "$LOOKUP" --raw --dir "$LONG/index/" harbour)
 tg=$(median_us grep -w harbour "$LONG/dict.txt")
 echo "== a lookup of $n lines of 3 KB ($(du -h "$LONG/dict.txt" | cut -f1))"
 echo "lookup ${tl} us, grep -w ${tg} us, ratio $(ratio "$tl" "$tg") (target <= 2)"
+long_us=$tl
+long_bytes=$("$LOOKUP" --raw --dir "$LONG/index/" harbour | wc -c)
+
+echo
+# A crafted index: one word with 100,000 postings, all at one 8 KB line (an
+# index file of 1.1 MB). The lookup gathers 100,000 copies of the line; per
+# byte gathered it must cost what the long-line lookup costs.
+CRAFT="$W/crafted"
+if [ ! -s "$CRAFT/index/wdxindex.ini" ]; then
+    mkdir -p "$CRAFT"
+    awk 'BEGIN {
+        filler = ""
+        while (length(filler) < 8000) filler = filler "lorem ipsum dolor sit amet "
+        printf "harbour %s\r\n", substr(filler, 1, 7980)
+    }' > "$CRAFT/dict.txt"
+    "$B/zelmora-idxgen" -o "$CRAFT/index" "$CRAFT/dict.txt" >/dev/null
+    # Version 4; the node "harbour" with its postings (Offset 0, LineNumber 0,
+    # FileID 0, Type 0), the terminator, no children.
+    perl -e 'print pack("CC", 4, 8), "harbour\0", pack("V", 100000), pack("VVvC", 0, 0, 0, 0) x 100000,
+             pack("VCC", 0xFFFFFFFF, 0, 0)' > "$CRAFT/index/\$\$TMP\$\$.h"
+fi
+craft_bytes=$("$LOOKUP" --raw --dir "$CRAFT/index/" harbour | wc -c)
+tk=$(RUNS=3 median_us "$LOOKUP" --raw --dir "$CRAFT/index/" harbour)
+mk=$(peak_kb "$LOOKUP" --raw --dir "$CRAFT/index/" harbour)
+per_long=$(awk -v t="$long_us" -v b="$long_bytes" 'BEGIN { printf "%.3f", t / (b / 1048576) }')
+per_craft=$(awk -v t="$tk" -v b="$craft_bytes" 'BEGIN { printf "%.3f", t / (b / 1048576) }')
+echo "== a crafted index: 100,000 postings at one 8 KB line ($(du -h "$CRAFT/index/\$\$TMP\$\$.h" | cut -f1) index file)"
+echo "lookup ${tk} us for $(( craft_bytes / 1048576 )) MiB of lines: ${per_craft} us/MiB vs ${per_long} us/MiB" \
+     "for the long lines, ratio $(ratio "$per_craft" "$per_long") (target <= 2)"
+echo "peak memory ${mk} KiB: $(ratio "$mk" "$(( craft_bytes / 1024 ))") x the lines gathered"
 
 echo
 echo "== a word found once in each of many one-line dictionaries"
