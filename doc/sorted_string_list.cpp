@@ -496,7 +496,7 @@ void CSortedStringList::RemoveAll()
     m_nCount = 0;
     Changed();
     m_rows = {};
-    m_bRowsValid = true;
+    m_bRowsValid = false;
     m_nMaxLength = -1;
     m_nMinLength = -1;
     m_nLongest = -1;

@@ -6,8 +6,7 @@
 //
 // Row access for the panes: FindIndex(k) (and GetRow(k)) reach row k without
 // walking from the head, through an index of the rows built at the first such
-// call after a change that is not an append, and kept up by appends (from an
-// empty list on, so a loaded text never needs the walk). A pane
+// call after a change that is not an append, and kept up by appends. A pane
 // paints rows first..last as
 //     for (POSITION pos = list.FindIndex(first); pos && row <= last; ++row)
 //         Draw(list.GetNext(pos));
@@ -120,9 +119,9 @@ private:
     // walk it; a removal may take the longest away and makes it unknown.
     int m_nLongest = -1;
     bool m_bLongestKnown = true;
-    // Row k's node at m_rows[k] while m_bRowsValid; built on demand. An empty
-    // list's index is valid, so a text loaded line by line keeps its index as
-    // it grows instead of walking every node at the first paint.
+    // Row k's node at m_rows[k] while m_bRowsValid; built on demand. Kept up
+    // by appends only once built: a load that kept it measured slower than
+    // one walk of the loaded text at the first paint.
     mutable std::vector<CNode*> m_rows;
-    mutable bool m_bRowsValid = true;
+    mutable bool m_bRowsValid = false;
 };
