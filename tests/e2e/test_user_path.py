@@ -130,6 +130,14 @@ class UserPath(app_driver.AppDriver):
         # The file name field has the focus.
         self.x.type(path)
         self.x.key("Return")
+        # Qt's dialog can take a typed name before it has followed the path to
+        # the name's folder, and then says the file is not there (seen once on
+        # a loaded machine). A user confirms that message and presses Enter
+        # again; so does the test, twice at most.
+        for _ in range(2):
+            if xsession.wait_until(lambda: not self.x.windows("^開く$", self.proc.pid), 3):
+                break
+            self.x.key("Return")
         self.x.wait_gone("^開く$", "the file dialog closes on the typed path", STEP_TIMEOUT, self.proc)
         want = "\n".join(TEXT)
         self.x.expect(lambda: self.text_of(self.text_pane) == want,
