@@ -10,9 +10,7 @@ panes as texts.
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xsession  # noqa: E402
@@ -131,9 +129,7 @@ def main():
     xsession.need_tools("Xvfb", "xdotool", "dbus-daemon")
     xsession.bound_time(150, "the accessibility tree check")  # CTest stops it at 180 s
 
-    work = tempfile.mkdtemp(prefix="zelmora-a11y.")
-    keep = args.keep
-    try:
+    def look(work):
         with xsession.XSession(work, accessibility=True) as x:
             for d in ("config", "home"):
                 os.makedirs(os.path.join(work, d))
@@ -172,14 +168,8 @@ def main():
                 raise xsession.StepFailed("\n  ".join(["what a screen reader would miss:"] + check.problems))
         print("the main window, the settings dialog, the directory chooser, the about box and both panes "
               "are named in the accessibility tree")
-    except xsession.StepFailed as error:
-        keep = True
-        print("FAILED: %s\n(scratch folder kept: %s)" % (error, work), file=sys.stderr)
-        return 1
-    finally:
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
-    return 0
+
+    return xsession.run_in_scratch("zelmora-a11y.", look, keep=args.keep)
 
 
 if __name__ == "__main__":

@@ -12,10 +12,8 @@ that window, taken as a copy. The panes' text is read over AT-SPI.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -169,31 +167,17 @@ def main():
     xsession.need_tools("Xvfb", "xdotool", "import", "dbus-daemon")
     xsession.bound_time(90, "the files from outside")  # CTest stops it at 120 s
 
-    work = tempfile.mkdtemp(prefix="zelmora-e2e.")
-    keep = args.keep
-    started = time.monotonic()
-    step = "setting up"
-    try:
-        make_fixtures(work)
+    def walk(work):
+        steps = xsession.Steps()
+        steps.run("setting up", lambda: make_fixtures(work))
         with xsession.XSession(work, accessibility=True) as x:
             path = OutsideFiles(x, args, work)
-            steps = [
-                ("start with two files on the command line", path.start_with_files),
-                ("a second start hands its file over", path.second_start),
-                ("drop a file on the text pane", path.drop_on_text_pane),
-                ("close the program", path.exit),
-            ]
-            for step, run in steps:
-                run()
-                print("ok %5.1f s  %s" % (time.monotonic() - started, step), flush=True)
-    except xsession.StepFailed as error:
-        keep = True
-        print("FAILED at step '%s': %s\n(scratch folder kept: %s)" % (step, error, work), file=sys.stderr)
-        return 1
-    finally:
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
-    return 0
+            steps.run("start with two files on the command line", path.start_with_files)
+            steps.run("a second start hands its file over", path.second_start)
+            steps.run("drop a file on the text pane", path.drop_on_text_pane)
+            steps.run("close the program", path.exit)
+
+    return xsession.run_in_scratch("zelmora-e2e.", walk, keep=args.keep)
 
 
 if __name__ == "__main__":

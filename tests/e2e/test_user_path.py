@@ -16,10 +16,8 @@ a screenshot of that moment.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -273,41 +271,27 @@ def main():
     xsession.need_tools("Xvfb", "xdotool", "import", "dbus-daemon")
     xsession.bound_time(150, "the user's path")  # CTest stops it at 180 s
 
-    work = tempfile.mkdtemp(prefix="zelmora-e2e.")
-    keep = args.keep
-    started = time.monotonic()
-    step = "setting up"
-    try:
-        index_dir, text = make_fixtures(work, args.idxgen)
+    def walk(work):
+        steps = xsession.Steps()
+        index_dir, text = steps.run("setting up", lambda: make_fixtures(work, args.idxgen))
         saved = os.path.join(work, "texts", "result.txt")
         # Each result line ends in CR LF, and the save adds one more.
         expected = b"".join(line.encode("cp932") + b"\r\n\r\n" for line in ALL_LINES)
         with xsession.XSession(work, accessibility=True) as x:
             path = UserPath(x, args, work)
-            steps = [
-                ("start the program", path.start),
-                ("type the index directory into the settings dialog", lambda: path.settings_after_main_window(index_dir)),
-                ("the first window", path.first_window),
-                ("open the text with ﾌｧｲﾙ > 開く", lambda: path.open_text(text)),
-                ("left double-click a word", path.left_double_click),
-                ("right double-click and type a phrase", path.right_double_click_phrase),
-                ("save with 名前を付けて保存", lambda: path.save_as(saved, expected)),
-                ("close the program", path.exit),
-            ]
-            for step, run in steps:
-                run()
-                print("ok %5.1f s  %s" % (time.monotonic() - started, step), flush=True)
-        step = "check the profile"
-        check_profile(os.path.join(work, "config", "zelmora", "ZELMORA.INI"), index_dir, saved)
-        print("ok %5.1f s  %s" % (time.monotonic() - started, step), flush=True)
-    except xsession.StepFailed as error:
-        keep = True
-        print("FAILED at step '%s': %s\n(scratch folder kept: %s)" % (step, error, work), file=sys.stderr)
-        return 1
-    finally:
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
-    return 0
+            steps.run("start the program", path.start)
+            steps.run("type the index directory into the settings dialog",
+                      lambda: path.settings_after_main_window(index_dir))
+            steps.run("the first window", path.first_window)
+            steps.run("open the text with ﾌｧｲﾙ > 開く", lambda: path.open_text(text))
+            steps.run("left double-click a word", path.left_double_click)
+            steps.run("right double-click and type a phrase", path.right_double_click_phrase)
+            steps.run("save with 名前を付けて保存", lambda: path.save_as(saved, expected))
+            steps.run("close the program", path.exit)
+        steps.run("check the profile",
+                  lambda: check_profile(os.path.join(work, "config", "zelmora", "ZELMORA.INI"), index_dir, saved))
+
+    return xsession.run_in_scratch("zelmora-e2e.", walk, keep=args.keep)
 
 
 if __name__ == "__main__":

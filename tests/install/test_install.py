@@ -14,7 +14,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xsession  # noqa: E402
@@ -152,23 +151,16 @@ def main():
     build = os.path.abspath(sys.argv[1])
     xsession.need_tools("cmake", "desktop-file-validate", "appstreamcli", "groff", "Xvfb", "xdotool")
     xsession.bound_time(100, "the install check")  # CTest stops it at 120 s
-    work = tempfile.mkdtemp(prefix="zelmora-install.")
-    keep = False
-    try:
+
+    def check(work):
         prefix = os.path.join(work, "prefix")
         run(["cmake", "--install", build, "--prefix", prefix], "cmake --install")
         entry, metainfo = check_files(prefix)
         keys = check_entry(entry, metainfo)
         check_man_pages(prefix)
         start_from_entry(work, prefix, keys)
-    except xsession.StepFailed as error:
-        keep = True
-        print("FAILED: %s\n(scratch folder kept: %s)" % (error, work), file=sys.stderr)
-        return 1
-    finally:
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
-    return 0
+
+    return xsession.run_in_scratch("zelmora-install.", check)
 
 
 if __name__ == "__main__":

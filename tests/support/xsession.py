@@ -14,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for a tool that is not installed
@@ -75,6 +76,54 @@ def bound_time(seconds, what):
     signal.signal(signal.SIGALRM, expire)
     signal.signal(signal.SIGTERM, expire)
     signal.alarm(seconds)
+
+
+def run_in_scratch(prefix, body, keep=False):
+    """Runs body(work) in a fresh scratch folder and returns the exit status:
+    0, or 1 when a step did not happen (said on standard error, the folder
+    then kept for a look). Otherwise the folder goes, unless keep."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        body(work)
+    except StepFailed as error:
+        keep = True
+        print("FAILED: %s\n(scratch folder kept: %s)" % (error, work), file=sys.stderr)
+        return 1
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+class Steps:
+    """Runs named steps, printing each one done and the time since the first;
+    a step that does not happen is named in its failure."""
+
+    def __init__(self):
+        self.started = time.monotonic()
+
+    def run(self, name, action):
+        try:
+            result = action()
+        except StepFailed as error:
+            raise StepFailed("at step '%s': %s" % (name, error)) from None
+        print("ok %5.1f s  %s" % (time.monotonic() - self.started, name), flush=True)
+        return result
+
+
+def read_line_from(read_fd, write_fd, timeout=20):
+    """The first line a child writes into a pipe it was given write_fd of,
+    stripped; what came within timeout seconds when no whole line did."""
+    os.close(write_fd)
+    data = b""
+    deadline = time.monotonic() + timeout
+    while not data.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    os.close(read_fd)
+    return data.strip()
 
 
 def wait_until(predicate, timeout, interval=0.1):
@@ -166,18 +215,10 @@ class XSession:
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
             stdout=log, stderr=log, pass_fds=(write_fd,), start_new_session=True)
         self.procs.append(proc)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        if not number.strip().isdigit():
+        number = read_line_from(read_fd, write_fd)
+        if not number.isdigit():
             raise StepFailed("Xvfb did not start (see %s)" % log.name)
-        self.display = ":" + number.strip().decode()
+        self.display = ":" + number.decode()
         self.env["DISPLAY"] = self.display
         self.env.pop("WAYLAND_DISPLAY", None)
         if not wait_until(lambda: self.run_quiet(["xdotool", "getmouselocation"]), 10):
@@ -191,18 +232,10 @@ class XSession:
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=self.env, start_new_session=True)
         self.procs.append(proc)
-        os.close(write_fd)
-        address = b""
-        deadline = time.monotonic() + 20
-        while not address.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 256)
-            if not chunk:
-                break
-            address += chunk
-        os.close(read_fd)
-        if not address.strip():
+        address = read_line_from(read_fd, write_fd)
+        if not address:
             raise StepFailed("the D-Bus session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.strip().decode()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode()
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.env["NO_AT_BRIDGE"] = "0"
         # The client below (and pyatspi in this process) talk to this bus.
