@@ -43,7 +43,11 @@ struct CSortedStringList::CArena {
     std::size_t nNextChunk = kFirstChunk;
 
     std::size_t nNextBlock = kFirstBlock;
-    CNode* pFreeNodes = nullptr;
+    CNode* pFreeNodes = nullptr;  // nodes given back
+    // The current block's nodes not yet handed out: touched only when handed
+    // out, so the block's rest costs no memory.
+    CNode* pNextNode = nullptr;
+    std::size_t nNodesLeft = 0;
 
     CArena() = default;
     CArena(const CArena&) = delete;
@@ -118,26 +122,65 @@ struct CSortedStringList::CArena {
         return dst;
     }
 
+    // Makes one chunk the home of the next `size` bytes of strings.
+    void ReserveBytes(std::size_t size)
+    {
+        if (size <= nFree)
+            return;
+        pFree = static_cast<char*>(NewChunk(size));
+        nFree = size;
+    }
+
     CNode* NewNode()
     {
-        if (!pFreeNodes) {
-            auto* block = static_cast<CNode*>(NewChunk(nNextBlock * sizeof(CNode)));
-            // Thread the new block onto the free list, first node on top.
-            for (std::size_t i = nNextBlock; i-- > 0;) {
-                block[i].pNext = pFreeNodes;
-                pFreeNodes = &block[i];
-            }
+        if (CNode* node = pFreeNodes) {
+            pFreeNodes = node->pNext;
+            return node;
+        }
+        if (nNodesLeft == 0) {
+            pNextNode = static_cast<CNode*>(NewChunk(nNextBlock * sizeof(CNode)));
+            nNodesLeft = nNextBlock;
             nNextBlock = std::min(nNextBlock * 2, kMaxBlock);
         }
-        CNode* node = pFreeNodes;
-        pFreeNodes = node->pNext;
-        return node;
+        --nNodesLeft;
+        return pNextNode++;
     }
 
     void FreeNode(CNode* node)
     {
         node->pNext = pFreeNodes;
         pFreeNodes = node;
+    }
+
+    // Room for `more` chunks, so that adopting them cannot fail.
+    void ReserveChunks(std::size_t more)
+    {
+        if (chunks.size() + more > chunks.capacity())
+            chunks.reserve(std::max(chunks.size() + more, chunks.capacity() * 2));
+    }
+
+    // Takes over every chunk of `other` and its free nodes; `other` is left
+    // holding nothing. Needs the room ReserveChunks makes.
+    void Adopt(CArena& other)
+    {
+        assert(chunks.size() + other.chunks.size() <= chunks.capacity());
+        chunks.insert(chunks.end(), other.chunks.begin(), other.chunks.end());
+        if (CNode* last = other.pFreeNodes) {
+            while (last->pNext)
+                last = last->pNext;
+            last->pNext = pFreeNodes;
+            pFreeNodes = other.pFreeNodes;
+        }
+        // The rest of the other's current chunk and block is left unused: its
+        // untouched pages cost nothing.
+        other.chunks.clear();
+        other.pFree = nullptr;
+        other.nFree = 0;
+        other.nNextChunk = kFirstChunk;
+        other.nNextBlock = kFirstBlock;
+        other.pFreeNodes = nullptr;
+        other.pNextNode = nullptr;
+        other.nNodesLeft = 0;
     }
 
     // Returns true when there was anything to give back.
@@ -156,6 +199,8 @@ struct CSortedStringList::CArena {
         nNextChunk = kFirstChunk;
         nNextBlock = kFirstBlock;
         pFreeNodes = nullptr;
+        pNextNode = nullptr;
+        nNodesLeft = 0;
         return held;
     }
 };
@@ -329,8 +374,12 @@ CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION pos, std::st
 void CSortedStringList::RemoveAt(POSITION pos)
 {
     assert(pos);
-    if (pos == m_pTail && m_bRowsValid && !m_rows.empty()) {
-        m_rows.pop_back();
+    if (pos == m_pTail && m_bRowsValid && !m_rowParts.empty()) {
+        m_rowParts.back().pop_back();
+        if (m_rowParts.back().empty()) {
+            m_rowParts.pop_back();
+            m_rowStarts.pop_back();
+        }
         Changed();
     } else {
         RowsMoved();
@@ -407,13 +456,18 @@ CSortedStringList::POSITION CSortedStringList::Find(std::string_view s, POSITION
     return nullptr;
 }
 
+void CSortedStringList::DropRows() const
+{
+    m_rowParts = {};
+    m_rowStarts = {};
+    m_bRowsValid = false;
+}
+
 void CSortedStringList::RowsMoved()
 {
     Changed();
-    if (m_bRowsValid) {
-        m_rows.clear();
-        m_bRowsValid = false;
-    }
+    if (m_bRowsValid)
+        DropRows();
 }
 
 void CSortedStringList::RowAppended(CNode* node)
@@ -422,26 +476,47 @@ void CSortedStringList::RowAppended(CNode* node)
     if (!m_bRowsValid)
         return;
     try {
-        m_rows.push_back(node);
+        if (m_rowParts.empty()) {
+            m_rowStarts.push_back(0);
+            m_rowParts.emplace_back();
+        }
+        m_rowParts.back().push_back(node);
     } catch (const std::bad_alloc&) {
         // The entry is in the list; only the index is lost, and rebuilt later.
-        m_rows.clear();
-        m_bRowsValid = false;
+        DropRows();
     }
+}
+
+void CSortedStringList::ReserveBytes(std::size_t size)
+{
+    m_pArena->ReserveBytes(size);
+}
+
+void CSortedStringList::BuildRowIndex() const
+{
+    if (m_bRowsValid)
+        return;
+    DropRows();
+    if (m_nCount > 0) {
+        std::vector<CNode*> rows;
+        rows.reserve(m_nCount);
+        for (CNode* node = m_pHead; node; node = node->pNext)
+            rows.push_back(node);
+        m_rowStarts.push_back(0);
+        m_rowParts.push_back(std::move(rows));
+    }
+    m_bRowsValid = true;
 }
 
 CSortedStringList::POSITION CSortedStringList::FindIndex(std::size_t index) const
 {
     if (index >= m_nCount)
         return nullptr;
-    if (!m_bRowsValid) {
-        m_rows.clear();
-        m_rows.reserve(m_nCount);
-        for (CNode* node = m_pHead; node; node = node->pNext)
-            m_rows.push_back(node);
-        m_bRowsValid = true;
-    }
-    return m_rows[index];
+    BuildRowIndex();
+    if (m_rowParts.size() == 1)
+        return m_rowParts.front()[index];
+    const auto part = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), index) - 1;
+    return m_rowParts[static_cast<std::size_t>(part - m_rowStarts.begin())][index - *part];
 }
 
 std::string_view CSortedStringList::GetRow(std::size_t index) const
@@ -495,8 +570,7 @@ void CSortedStringList::RemoveAll()
     m_pTail = nullptr;
     m_nCount = 0;
     Changed();
-    m_rows = {};
-    m_bRowsValid = false;
+    DropRows();
     m_nMaxLength = -1;
     m_nMinLength = -1;
     m_nLongest = -1;
@@ -505,6 +579,70 @@ void CSortedStringList::RemoveAll()
     // nothing has nothing to give back.
     if (m_pArena->Release())
         malloc_trim(0);
+}
+
+void CSortedStringList::AppendLists(std::span<CSortedStringList* const> others)
+{
+    bool keepRows = m_bRowsValid || m_nCount == 0;
+    std::size_t chunkCount = 0;
+    std::size_t partCount = m_rowParts.size();
+    bool adds = false;
+    for (const CSortedStringList* other : others) {
+        if (other == this)
+            throw std::invalid_argument("a list cannot be appended to itself");
+        keepRows = keepRows && (other->m_bRowsValid || other->m_nCount == 0);
+        adds = adds || other->m_nCount > 0;
+        chunkCount += other->m_pArena->chunks.size();
+        partCount += other->m_rowParts.size();
+    }
+    // What can fail comes before any change; a row index that cannot be
+    // joined is rebuilt when next needed.
+    m_pArena->ReserveChunks(chunkCount);
+    if (keepRows) {
+        try {
+            m_rowParts.reserve(partCount);
+            m_rowStarts.reserve(partCount);
+        } catch (const std::bad_alloc&) {
+            keepRows = false;
+        }
+    }
+    if (adds) {
+        Changed();
+        if (!keepRows)
+            DropRows();
+        else
+            m_bRowsValid = true;
+    }
+    for (CSortedStringList* other : others) {
+        m_pArena->Adopt(*other->m_pArena);
+        if (other->m_pHead) {
+            if (keepRows) {
+                // m_nCount is still the row where `other` begins.
+                for (std::size_t p = 0; p < other->m_rowParts.size(); ++p) {
+                    m_rowStarts.push_back(m_nCount + other->m_rowStarts[p]);
+                    m_rowParts.push_back(std::move(other->m_rowParts[p]));
+                }
+            }
+            other->m_pHead->pPrev = m_pTail;
+            if (m_pTail)
+                m_pTail->pNext = other->m_pHead;
+            else
+                m_pHead = other->m_pHead;
+            m_pTail = other->m_pTail;
+            m_nCount += other->m_nCount;
+            if (!other->m_bLongestKnown)
+                m_bLongestKnown = false;
+            else if (other->m_nLongest > m_nLongest)
+                m_nLongest = other->m_nLongest;
+        }
+        other->m_pHead = nullptr;
+        other->m_pTail = nullptr;
+        other->m_nCount = 0;
+        other->Changed();
+        other->DropRows();
+        other->m_nLongest = -1;
+        other->m_bLongestKnown = true;
+    }
 }
 
 int CSortedStringList::GetMaxLength()

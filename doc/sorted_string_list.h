@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -75,6 +76,20 @@ public:
     void AddSortedCase(std::string_view s);     // as AddSorted, case distinguished
 
     void RemoveAll();
+    // Moves every entry of each list in `others` to the tail of this list, in
+    // order, with the memory that holds them, copying no entry; each is left
+    // empty. Lists filled on other threads are joined this way (no list may be
+    // in use elsewhere meanwhile). The row index is joined too when this list
+    // and every other one have theirs (an empty list counts as having one).
+    void AppendLists(std::span<CSortedStringList* const> others);
+    // Makes room for entries of `size` bytes in all, a terminating byte
+    // counted for each: one block then holds them, and no room is left over
+    // in a last block of the usual sizes.
+    void ReserveBytes(std::size_t size);
+    // Builds the row index now (FindIndex would at its first call); kept up by
+    // the appends that follow, and joined by AppendList when both lists have it.
+    void BuildRowIndex() const;
+
     int GetMaxLength();
     int GetMinLength();
     int ComputeMaxLength();
@@ -119,9 +134,13 @@ private:
     // walk it; a removal may take the longest away and makes it unknown.
     int m_nLongest = -1;
     bool m_bLongestKnown = true;
-    // Row k's node at m_rows[k] while m_bRowsValid; built on demand. Kept up
-    // by appends only once built: a load that kept it measured slower than
-    // one walk of the loaded text at the first paint.
-    mutable std::vector<CNode*> m_rows;
+    // Row k's node while m_bRowsValid; built on demand, and kept up by appends
+    // only once built (a load that kept it measured slower than one walk of
+    // the loaded text at the first paint). In parts, so that AppendLists joins
+    // the indexes without copying them: part p holds the rows from
+    // m_rowStarts[p] on, and no part is empty.
+    mutable std::vector<std::vector<CNode*>> m_rowParts;
+    mutable std::vector<std::size_t> m_rowStarts;
     mutable bool m_bRowsValid = false;
+    void DropRows() const;
 };

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/profile.h"
 #include "base/text_reader.h"
+#include "doc/text_file_lines.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
@@ -19,8 +21,6 @@
 
 namespace {
 
-// A text piece holds at most this many bytes (its LF included).
-constexpr std::size_t kMaxPiece = 2047;
 // Larger blocks measured slower: the block should stay in the cache that the
 // line scan and the copy into the list read it from.
 constexpr std::size_t kLoadBufferSize = 64 * 1024;
@@ -64,9 +64,9 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
         *pInfo = CTextLoadInfo{encoding, 0};
 
     m_textList.RemoveAll();
+    const std::function<void()> pump = [this] { PumpOneMessage(); };
     if (encoding == ETextEncoding::cp932) {
-        CTextReader reader(file.Get(), path, kLoadBufferSize);
-        ReadTextPieces(reader);
+        ReadTextFileLines(file.Get(), path, m_textList, pump);
         return true;
     }
 
@@ -104,24 +104,10 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
             return n;
         },
         path, kLoadBufferSize);
-    ReadTextPieces(reader);
+    ReadTextPieces(reader, m_textList, pump);
     if (pInfo)
         pInfo->nUnconvertible = transcoder.Unconvertible();
     return true;
-}
-
-void CZelmoraDoc::ReadTextPieces(CTextReader& reader)
-{
-    char piece[kMaxPiece + 1];
-    for (;;) {
-        std::size_t n = reader.ReadLine(piece, kMaxPiece);
-        if (n == 0)
-            break;
-        PumpOneMessage();
-        if (piece[n - 1] == '\n')
-            --n;
-        m_textList.AddTail(std::string_view(piece, n));
-    }
 }
 
 void CZelmoraDoc::Serialize(CByteWriter& ar) const

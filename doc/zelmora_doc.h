@@ -13,7 +13,6 @@
 #include "words/text_encoding.h"
 
 class CByteReader;
-class CTextReader;
 class CByteWriter;
 
 // Capacity of m_firstWord and m_phrase, terminator included.
@@ -127,7 +126,6 @@ public:
 
 private:
     int m_nBusy = 0;  // loads and lookups under way
-    void ReadTextPieces(CTextReader& reader);
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
     void NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath);

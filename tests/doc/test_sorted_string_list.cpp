@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -368,6 +369,33 @@ TEST(SortedStringList, RowAccessFollowsEveryChange)
         {"removeHead", [](CSortedStringList& l) { l.RemoveHead(); }},
         {"addSorted", [](CSortedStringList& l) { l.AddSorted("bb"); }},
         {"appendAfterRebuild", [](CSortedStringList& l) { l.AddTail("z"); }},
+        {"appendListsOneIndexed",
+         [](CSortedStringList& l) {
+             CSortedStringList a, b;
+             Fill(a, {"a1", "a2"});
+             a.BuildRowIndex();
+             Fill(b, {"b1"});
+             CSortedStringList* others[] = {&a, &b};
+             l.AppendLists(others);
+         }},
+        {"appendListsAllIndexed",
+         [](CSortedStringList& l) {
+             l.BuildRowIndex();
+             CSortedStringList a, empty, b;
+             Fill(a, {"c1", "c2"});
+             Fill(b, {"d1", "d2", "d3"});
+             for (CSortedStringList* other : {&a, &empty, &b})
+                 other->BuildRowIndex();
+             CSortedStringList* others[] = {&a, &empty, &b};
+             l.AppendLists(others);
+         }},
+        {"appendToJoinedIndex", [](CSortedStringList& l) { Fill(l, {"e1", "e2"}); }},
+        {"removeTailsAcrossParts",
+         [](CSortedStringList& l) {
+             for (int i = 0; i < 6; ++i)
+                 l.RemoveTail();
+         }},
+        {"appendAfterRemovedParts", [](CSortedStringList& l) { l.AddTail("f1"); }},
         {"removeAll", [](CSortedStringList& l) { l.RemoveAll(); }},
         {"refill", [](CSortedStringList& l) { Fill(l, {"x", "y"}); }},
     };
@@ -393,6 +421,68 @@ TEST(SortedStringList, RowAccessFollowsEveryChange)
                 rest.emplace_back(list.GetNext(pos));
             EXPECT_EQ(rest, Entries(walked.begin() + static_cast<long>(walked.size() / 2), walked.end()));
         }
+    }
+}
+
+TEST(SortedStringList, AppendListsMovesEntriesAndTheirMemory)
+{
+    CSortedStringList list;
+    Fill(list, {"one"});
+    CSortedStringList a, b, none;
+    Fill(a, {"two", "three-longest"});
+    Fill(b, {"four"});
+    const std::size_t blocks = list.GetBlockCount() + a.GetBlockCount() + b.GetBlockCount();
+    const std::uint64_t before = list.GetChangeCount();
+    const std::uint64_t aBefore = a.GetChangeCount();
+    const std::string_view moved = a.GetHead();
+    CSortedStringList* others[] = {&a, &none, &b};
+    list.AppendLists(others);
+
+    ExpectEntries(list, {"one", "two", "three-longest", "four"});
+    EXPECT_EQ(list.ComputeMaxLength(), 13);
+    EXPECT_GT(list.GetChangeCount(), before);
+    EXPECT_GT(a.GetChangeCount(), aBefore);
+    // No copy: the entry's bytes are where they were, now held by the list.
+    EXPECT_EQ(list.GetRow(1).data(), moved.data());
+    EXPECT_EQ(list.GetBlockCount(), blocks);
+    for (CSortedStringList* other : others) {
+        ExpectEntries(*other, {});
+        EXPECT_EQ(other->GetBlockCount(), 0u);
+    }
+    // Both sides go on as lists of their own.
+    a.AddTail("again");
+    list.AddTail("five");
+    ExpectEntries(a, {"again"});
+    ExpectEntries(list, {"one", "two", "three-longest", "four", "five"});
+    list.RemoveAll();
+    EXPECT_EQ(list.GetBlockCount(), 0u);
+
+    // Nothing to append changes nothing.
+    const std::uint64_t unchanged = list.GetChangeCount();
+    CSortedStringList* empties[] = {&none};
+    list.AppendLists(empties);
+    EXPECT_EQ(list.GetChangeCount(), unchanged);
+    CSortedStringList* self[] = {&list};
+    EXPECT_THROW(list.AppendLists(self), std::invalid_argument);
+}
+
+TEST(SortedStringList, ReservedBytesHoldTheEntriesInOneBlock)
+{
+    const std::string entry(5000, 'x');  // larger than an eighth of a first chunk
+    for (const bool reserve : {false, true}) {
+        SCOPED_TRACE(reserve ? "reserved" : "not reserved");
+        CSortedStringList list;
+        if (reserve)
+            list.ReserveBytes(10 * (entry.size() + 1));
+        for (int i = 0; i < 10; ++i)
+            list.AddTail(entry);
+        // The string block (or blocks) and one block of nodes.
+        if (reserve)
+            EXPECT_EQ(list.GetBlockCount(), 2u);
+        else
+            EXPECT_GT(list.GetBlockCount(), 2u);
+        EXPECT_EQ(list.GetCount(), 10u);
+        EXPECT_EQ(list.GetTail(), entry);
     }
 }
 

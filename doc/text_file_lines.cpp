@@ -1,0 +1,245 @@
+#include "doc/text_file_lines.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "base/file_exception.h"
+#include "base/text_reader.h"
+
+namespace {
+
+// Larger blocks measured slower: the block should stay in the cache that the
+// line scan and the copy into the list read it from.
+constexpr std::size_t kLoadBufferSize = 64 * 1024;
+constexpr unsigned kMaxSegments = 8;
+constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
+
+struct CSegment {
+    off_t begin = 0;
+    off_t end = -1;  // -1: to the end of the file
+    CSortedStringList lines;
+    std::exception_ptr error;
+    bool bCtrlZ = false;  // the segment holds a Ctrl-Z: the text ends in it
+};
+
+// The first segment that ended the text (a Ctrl-Z or a failed read): those
+// after it are not needed.
+class CCut {
+public:
+    void At(std::size_t index)
+    {
+        std::size_t seen = m_index.load(std::memory_order_relaxed);
+        while (index < seen && !m_index.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
+        }
+    }
+    bool Before(std::size_t index) const { return m_index.load(std::memory_order_relaxed) < index; }
+
+private:
+    std::atomic<std::size_t> m_index{kNoCut};
+};
+
+std::size_t ReadAt(int fd, const std::string& path, char* dst, std::size_t size, off_t pos)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, dst, size, pos);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            ThrowErrno(CFileException::readError, path, errno);
+    }
+}
+
+// The first LF in [from, limit), or -1.
+off_t FindLineFeed(int fd, const std::string& path, off_t from, off_t limit)
+{
+    char block[4096];
+    while (from < limit) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(sizeof block, limit - from));
+        const std::size_t got = ReadAt(fd, path, block, want, from);
+        if (got == 0)
+            break;
+        if (const void* lf = std::memchr(block, '\n', got))
+            return from + (static_cast<const char*>(lf) - block);
+        from += static_cast<off_t>(got);
+    }
+    return -1;
+}
+
+// Segment starts: `start`, then just after the first LF in each further
+// share of [start, size). A share without an LF joins the segment before it.
+std::vector<off_t> SegmentStarts(int fd, const std::string& path, off_t start, off_t size, unsigned count)
+{
+    std::vector<off_t> starts{start};
+    const off_t span = size - start;
+    for (unsigned i = 1; i < count; ++i) {
+        const off_t from = std::max(start + span / count * i, starts.back());
+        const off_t limit = i + 1 < count ? start + span / count * (i + 1) : size;
+        const off_t lf = FindLineFeed(fd, path, from, limit);
+        if (lf >= 0 && lf + 1 < size)
+            starts.push_back(lf + 1);
+    }
+    return starts;
+}
+
+// Room for the entries of `bytes` bytes of text: a piece stores its bytes
+// and a terminator in place of its LF, or in addition where a long line is
+// cut or the text ends.
+std::size_t EntryBytes(off_t bytes)
+{
+    const auto n = static_cast<std::size_t>(bytes);
+    return n + n / (kMaxTextPiece - 1) + 2;
+}
+
+// A reservation is only a help: the entries find room without it.
+void TryReserve(CSortedStringList& list, off_t bytes)
+{
+    try {
+        list.ReserveBytes(EntryBytes(bytes));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Reads one segment into its own list; every failure is kept in the segment.
+void ReadSegment(int fd, const std::string& path, CSegment& segment, std::size_t index, CCut& cut,
+                 const std::function<void()>& pump, off_t fileSize)
+{
+    try {
+        TryReserve(segment.lines, (segment.end >= 0 ? segment.end : std::max(fileSize, segment.begin)) - segment.begin);
+        off_t pos = segment.begin;
+        CTextReader reader(
+            [&](char* dst, std::size_t size) -> std::size_t {
+                if (segment.end >= 0)
+                    size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
+                if (size == 0 || cut.Before(index))
+                    return 0;
+                const std::size_t got = ReadAt(fd, path, dst, size, pos);
+                pos += static_cast<off_t>(got);
+                // The reader stops at the first Ctrl-Z it is given; the
+                // segments after this one can stop now.
+                if (segment.end >= 0 && std::memchr(dst, kCtrlZ, got)) {
+                    segment.bCtrlZ = true;
+                    cut.At(index);
+                }
+                return got;
+            },
+            path, kLoadBufferSize);
+        ReadTextPieces(reader, segment.lines, pump);
+    } catch (...) {
+        segment.error = std::current_exception();
+        cut.At(index);
+    }
+    // Each segment indexes its rows, all at once, and the joined list keeps
+    // the parts: the first paint then need not walk the whole text.
+    try {
+        segment.lines.BuildRowIndex();
+    } catch (const std::bad_alloc&) {
+        // Then the rows are indexed at the first paint.
+    }
+}
+
+}  // namespace
+
+void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::function<void()>& pump)
+{
+    char piece[kMaxTextPiece + 1];
+    for (;;) {
+        std::size_t n = reader.ReadLine(piece, kMaxTextPiece);
+        if (n == 0)
+            break;
+        if (pump)
+            pump();
+        if (piece[n - 1] == '\n')
+            --n;
+        list.AddTail(std::string_view(piece, n));
+    }
+}
+
+void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const std::function<void()>& pump,
+                       const CTextSplit& split)
+{
+    const off_t current = ::lseek(fd, 0, SEEK_CUR);
+    const off_t start = current < 0 ? 0 : current;
+    struct stat st {};
+    const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    unsigned maxSegments = split.nMaxSegments;
+    if (maxSegments == 0)
+        maxSegments = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxSegments);
+    const std::size_t minSegment = std::max<std::size_t>(split.nMinSegment, 1);
+    const std::size_t shares =
+        size > start ? std::min<std::size_t>(static_cast<std::size_t>(size - start) / minSegment, maxSegments) : 0;
+    const std::vector<off_t> starts =
+        shares > 1 ? SegmentStarts(fd, path, start, size, static_cast<unsigned>(shares)) : std::vector<off_t>{start};
+
+    const std::size_t count = starts.size();
+    if (count == 1) {
+        // Straight into the list, which then shows the lines as they come.
+        if (size > start)
+            TryReserve(list, size - start);
+        CTextReader reader(fd, path, kLoadBufferSize);
+        ReadTextPieces(reader, list, pump);
+        return;
+    }
+    const auto segments = std::make_unique<CSegment[]>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        segments[i].begin = starts[i];
+        segments[i].end = i + 1 < count ? starts[i + 1] : -1;
+    }
+    CCut cut;
+    const std::function<void()> noPump;
+    {
+        // Declared after what they use, so that the futures' destructors wait
+        // for every thread before the segments go, an exception included.
+        std::vector<std::future<void>> threads;
+        std::vector<std::size_t> here;  // segments this thread reads
+        for (std::size_t i = 1; i < count; ++i) {
+            if (split.bThreads) {
+                try {
+                    threads.push_back(std::async(std::launch::async,
+                                                 [&, i] { ReadSegment(fd, path, segments[i], i, cut, noPump, size); }));
+                    continue;
+                } catch (const std::system_error&) {
+                    // No thread to be had: read it here.
+                }
+            }
+            here.push_back(i);
+        }
+        ReadSegment(fd, path, segments[0], 0, cut, pump, size);
+        for (const std::size_t i : here) {
+            ReadSegment(fd, path, segments[i], i, cut, pump, size);
+        }
+        for (std::future<void>& thread : threads) {
+            while (thread.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+                if (pump)
+                    pump();
+            }
+            thread.get();
+        }
+    }
+
+    std::vector<CSortedStringList*> parts;
+    std::exception_ptr error;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts.push_back(&segments[i].lines);
+        if (segments[i].error) {
+            error = segments[i].error;
+            break;
+        }
+        if (segments[i].bCtrlZ)
+            break;
+    }
+    list.AppendLists(parts);
+    if (error)
+        std::rethrow_exception(error);
+}

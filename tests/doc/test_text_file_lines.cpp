@@ -1,0 +1,175 @@
+#include "doc/text_file_lines.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/file_exception.h"
+#include "base/file_handle.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+using namespace std::string_literals;
+
+class TextFileLinesTest : public CTempDirTest {
+protected:
+    // The lines of `content` read with `split`, checked through the row
+    // index as well as the links.
+    Entries Read(const std::string& content, const CTextSplit& split, int flags = O_RDONLY, off_t from = 0)
+    {
+        WriteFile("text.txt", content);
+        CFileHandle file(::open(Path("text.txt").c_str(), flags | O_CLOEXEC));
+        EXPECT_TRUE(file.IsOpen());
+        ::lseek(file.Get(), from, SEEK_SET);
+        CSortedStringList list;
+        ReadTextFileLines(file.Get(), Path("text.txt"), list, {}, split);
+        Entries out;
+        for (std::string_view s : list)
+            out.emplace_back(s);
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            if (list.GetRow(k) != out[k]) {
+                ADD_FAILURE() << "row " << k << " is not the " << k << "th entry";
+                break;
+            }
+        }
+        EXPECT_EQ(list.GetRow(out.size()), "");
+        return out;
+    }
+};
+
+const CTextSplit kOneRead{1, 1, false};
+
+// Ways of cutting small files into many segments, on threads and not.
+const CTextSplit kSplits[] = {
+    {1, 2, true}, {1, 8, true}, {1, 8, false}, {3, 3, true}, {7, 5, false}, {64, 4, true}, {900, 8, true},
+};
+
+// Every cut lands somewhere in these: CR LF pairs, lone CRs, NULs, a
+// Ctrl-Z, double-byte text and lines around the piece length.
+const std::string kTrickyParts[] = {
+    "one\r\ntwo\r\n",
+    "\r\n\r\n",
+    "a\rb\r\n\r",
+    "\n\n",
+    "ab\0cd\r\nx\n"s,
+    "\x82\xa0\x82\xa2\r\n",
+    std::string(2046, 'p') + "\r\nq\n",
+    std::string(2047, 'p') + "\nq\n",
+    std::string(2047, 'r') + "\r\n",
+    std::string(5000, 'y') + "\r\n",
+    "\r",
+};
+
+TEST_F(TextFileLinesTest, ASplitReadGivesTheLinesOfOneRead)
+{
+    std::vector<std::string> files;
+    std::string all;
+    for (const std::string& part : kTrickyParts)
+        all += part;
+    files.push_back(all);
+    files.push_back(all + "tail without LF");
+    files.push_back(std::string(9000, 'z'));  // no LF at all
+    // A Ctrl-Z ends the text wherever it stands, the segments after its own
+    // included.
+    files.push_back(all + "cut\x1a" "after\r\n" + all);
+    files.push_back("\x1a" + all);
+    std::mt19937 random(20261220);
+    for (int i = 0; i < 120; ++i) {
+        std::string file;
+        const std::size_t length = random() % 6000;
+        const bool withCtrlZ = i % 4 == 0;
+        while (file.size() < length) {
+            const unsigned pick = random() % 200;
+            if (pick < 2)
+                file += std::string(2040 + random() % 16, 'L');
+            else if (pick < 40)
+                file += '\n';
+            else if (pick < 70)
+                file += '\r';
+            else if (pick < 76)
+                file += '\0';
+            else if (pick < 84)
+                file += "\x82\xa0";
+            else if (pick < 85 && withCtrlZ)
+                file += '\x1a';
+            else
+                file += static_cast<char>('a' + pick % 26);
+        }
+        files.push_back(file);
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const Entries expected = Read(files[f], kOneRead);
+        for (const CTextSplit& split : kSplits) {
+            SCOPED_TRACE("file " + std::to_string(f) + ", segments of at least " + std::to_string(split.nMinSegment) +
+                         ", at most " + std::to_string(split.nMaxSegments) + (split.bThreads ? ", threads" : ""));
+            ASSERT_EQ(Read(files[f], split), expected);
+        }
+    }
+    // One literal anchor for the comparisons above.
+    EXPECT_EQ(Read("one\r\ntw\x1a" "o\r\nthree\r\n", {1, 4, true}), (Entries{"one", "tw"}));
+}
+
+TEST_F(TextFileLinesTest, ReadsFromTheFilesPosition)
+{
+    for (const CTextSplit& split : {kOneRead, CTextSplit{1, 4, true}})
+        EXPECT_EQ(Read("abc\ndef\r\nghi\njkl", split, O_RDONLY, 4), (Entries{"def", "ghi", "jkl"}));
+}
+
+TEST_F(TextFileLinesTest, PumpRunsOnTheCallingThreadOnly)
+{
+    std::string content;
+    for (int i = 0; i < 2000; ++i)
+        content += "line " + std::to_string(i) + "\r\n";
+    WriteFile("text.txt", content);
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "threads" : "one thread");
+        CFileHandle file(::open(Path("text.txt").c_str(), O_RDONLY | O_CLOEXEC));
+        CSortedStringList list;
+        std::size_t pumps = 0;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        ReadTextFileLines(file.Get(), Path("text.txt"), list,
+                          [&] {
+                              ++pumps;
+                              elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                          },
+                          {1000, 8, threads});
+        EXPECT_EQ(list.GetCount(), 2000u);
+        EXPECT_FALSE(elsewhere);
+        // Read on one thread, every piece pumps once; on several, the first
+        // segment's pieces at least.
+        if (threads)
+            EXPECT_GE(pumps, 2000u / 8);
+        else
+            EXPECT_EQ(pumps, 2000u);
+    }
+}
+
+TEST_F(TextFileLinesTest, AFileThatCannotBeReadThrowsAndAddsNothing)
+{
+    for (const CTextSplit& split : {kOneRead, CTextSplit{1, 4, true}}) {
+        WriteFile("text.txt", "one\ntwo\nthree\nfour\n");
+        CFileHandle file(::open(Path("text.txt").c_str(), O_WRONLY | O_CLOEXEC));
+        CSortedStringList list;
+        list.AddTail("kept");
+        try {
+            ReadTextFileLines(file.Get(), Path("text.txt"), list, {}, split);
+            ADD_FAILURE() << "no exception";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, CFileException::readError);
+            EXPECT_EQ(e.m_strFileName, Path("text.txt"));
+        }
+        ASSERT_EQ(list.GetCount(), 1u);
+        EXPECT_EQ(list.GetHead(), "kept");
+    }
+}
+
+}  // namespace
