@@ -1,5 +1,6 @@
 #include "doc/text_file_lines.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,16 @@ public:
 private:
     std::atomic<std::size_t> m_index{kNoCut};
 };
+
+// The processors this process may run on (fewer than the machine's under
+// taskset or a container's CPU set).
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
 
 std::size_t ReadAt(int fd, const std::string& path, char* dst, std::size_t size, off_t pos)
 {
@@ -175,7 +186,7 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
     unsigned maxSegments = split.nMaxSegments;
     if (maxSegments == 0)
-        maxSegments = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxSegments);
+        maxSegments = std::clamp(UsableProcessors(), 1u, kMaxSegments);
     const std::size_t minSegment = std::max<std::size_t>(split.nMinSegment, 1);
     const std::size_t shares =
         size > start ? std::min<std::size_t>(static_cast<std::size_t>(size - start) / minSegment, maxSegments) : 0;
