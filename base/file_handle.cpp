@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "base/file_exception.h"
+
 CFileHandle OpenRegularFile(const std::string& path)
 {
     // O_NONBLOCK keeps a pipe from blocking the open. It can stay: reads of a
@@ -19,4 +21,15 @@ CFileHandle OpenRegularFile(const std::string& path)
         return fd;
     }
     return fd;
+}
+
+std::size_t ReadAt(int fd, void* dst, std::size_t size, off_t pos, const std::string& path)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, dst, size, pos);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            ThrowErrno(CFileException::readError, path, errno);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -39,3 +40,7 @@ private:
 // Opens a regular file for reading. Anything else (a folder, a device, a pipe)
 // is refused with errno EISDIR, and a pipe of that name cannot block the open.
 CFileHandle OpenRegularFile(const std::string& path);
+
+// pread that goes on after a signal: the number of bytes read (0 at the end).
+// Throws CFileException (readError, naming `path`) when the read fails.
+std::size_t ReadAt(int fd, void* dst, std::size_t size, off_t pos, const std::string& path);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -16,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "base/text_reader.h"
 
 namespace {
@@ -61,24 +60,13 @@ unsigned UsableProcessors()
     return std::thread::hardware_concurrency();
 }
 
-std::size_t ReadAt(int fd, const std::string& path, char* dst, std::size_t size, off_t pos)
-{
-    for (;;) {
-        const ssize_t got = ::pread(fd, dst, size, pos);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            ThrowErrno(CFileException::readError, path, errno);
-    }
-}
-
 // The first LF in [from, limit), or -1.
 off_t FindLineFeed(int fd, const std::string& path, off_t from, off_t limit)
 {
     char block[4096];
     while (from < limit) {
         const std::size_t want = static_cast<std::size_t>(std::min<off_t>(sizeof block, limit - from));
-        const std::size_t got = ReadAt(fd, path, block, want, from);
+        const std::size_t got = ReadAt(fd, block, want, from, path);
         if (got == 0)
             break;
         if (const void* lf = std::memchr(block, '\n', got))
@@ -135,7 +123,7 @@ void ReadSegment(int fd, const std::string& path, CSegment& segment, std::size_t
                     size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
                 if (size == 0 || cut.Before(index))
                     return 0;
-                const std::size_t got = ReadAt(fd, path, dst, size, pos);
+                const std::size_t got = ReadAt(fd, dst, size, pos, path);
                 pos += static_cast<off_t>(got);
                 // The reader stops at the first Ctrl-Z it is given; the
                 // segments after this one can stop now.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -11,12 +10,11 @@
 #include <vector>
 
 #include "app/profile.h"
-#include "base/text_reader.h"
-#include "doc/text_file_lines.h"
 #include "base/byte_writer.h"
-#include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "base/save_file.h"
+#include "base/text_reader.h"
+#include "doc/text_file_lines.h"
 #include "index/index_paths.h"
 
 namespace {
@@ -84,18 +82,13 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
             while (used == converted.size() && !finished) {
                 converted.clear();
                 used = 0;
-                const ssize_t got = ::pread(file.Get(), block.get(), kLoadBufferSize, filePos);
-                if (got < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    ThrowErrno(CFileException::readError, path, errno);
-                }
+                const std::size_t got = ReadAt(file.Get(), block.get(), kLoadBufferSize, filePos, path);
                 if (got == 0) {
                     transcoder.Finish(converted);
                     finished = true;
                 } else {
-                    transcoder.Convert(std::string_view(block.get(), static_cast<std::size_t>(got)), converted);
-                    filePos += got;
+                    transcoder.Convert(std::string_view(block.get(), got), converted);
+                    filePos += static_cast<off_t>(got);
                 }
             }
             const std::size_t n = std::min(size, converted.size() - used);

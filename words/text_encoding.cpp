@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "base/file_exception.h"
+#include "base/file_handle.h"
 #include "base/text_reader.h"
 #include "words/cp932_converter.h"
 
@@ -201,16 +200,11 @@ ETextEncoding DetectFileEncoding(int fd, const std::string& fileName)
     const auto block = std::make_unique_for_overwrite<char[]>(kDetectBlock);
     off_t pos = 0;
     while (!detector.Decided()) {
-        const ssize_t got = ::pread(fd, block.get(), kDetectBlock, pos);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(CFileException::readError, fileName, errno);
-        }
+        const std::size_t got = ReadAt(fd, block.get(), kDetectBlock, pos, fileName);
         if (got == 0)
             break;
-        detector.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
-        pos += got;
+        detector.Feed(std::string_view(block.get(), got));
+        pos += static_cast<off_t>(got);
     }
     return detector.Result();
 }
