@@ -12,10 +12,9 @@ namespace {
 constexpr std::size_t kFlushThreshold = 256 * 1024;
 }
 
-CByteWriter::CByteWriter(int fd, std::string fileName) : m_fd(fd), m_strFileName(std::move(fileName))
-{
-    m_buffer.reserve(kFlushThreshold + 512);
-}
+// The buffer grows with what is written, up to about kFlushThreshold: a small
+// file does not pay for the buffer of a large one.
+CByteWriter::CByteWriter(int fd, std::string fileName) : m_fd(fd), m_strFileName(std::move(fileName)) {}
 
 CByteWriter::CByteWriter() = default;
 

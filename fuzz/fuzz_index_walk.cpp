@@ -198,11 +198,15 @@ void RunInput(const std::uint8_t* data, std::size_t size)
         const std::vector<std::string> lines = EntriesOf(doc.m_resultList);
         CheckResultLines(lines);
 
-        // The same lookup through the smallest buffer: a refill at every few
-        // bytes, records cut at every place.
-        const CWalk small = WalkFile(path, key, 16, size);
-        FUZZ_CHECK(small.lines == lines);
-        FUZZ_CHECK(small.threw == threw);
+        // The same lookup through another buffer, its size taken from the
+        // input's last byte: for half the inputs a buffer of a few bytes
+        // (the smallest for a quarter), a refill at every few bytes and
+        // records cut at every place; for the others a page.
+        constexpr std::size_t kBufferSizes[] = {16, 16, 17, 23, 4096, 4096, 4096, 4096};
+        const std::size_t bufferSize = kBufferSizes[(size ? data[size - 1] : 0) % std::size(kBufferSizes)];
+        const CWalk other = WalkFile(path, key, bufferSize, size);
+        FUZZ_CHECK(other.lines == lines);
+        FUZZ_CHECK(other.threw == threw);
 
         if (!loaded)
             return;

@@ -1,9 +1,9 @@
 // The text loader on fuzzed file bytes, against a plain model of text-mode
 // reading: CR LF reads as LF, a Ctrl-Z ends the file, pieces of at most 2047
 // characters end after an LF, an entry ends at its first NUL. The same model
-// checks the dictionary reader's seeks and line reads through small buffers
-// (a size that turns with the input), so every block boundary falls
-// everywhere in some input. A read through a buffer of a few bytes costs a
+// checks the dictionary reader's seeks and line reads through buffers whose
+// size turns with the input (mostly a few bytes), so every block boundary
+// falls everywhere in some input. A read through a buffer of a few bytes costs a
 // system call per block: those reads stop after a few dozen blocks.
 
 #include <fcntl.h>
@@ -30,10 +30,12 @@ std::string TextMode(std::string_view raw)
 {
     std::string text;
     raw = raw.substr(0, std::min(raw.find(kCtrlZ), raw.size()));
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        text.push_back(raw[i]);
+    text.reserve(raw.size());
+    // Runs up to each CR LF, less the CR.
+    for (std::size_t from = 0; from < raw.size();) {
+        const std::size_t crlf = std::min(raw.find("\r\n", from), raw.size());
+        text.append(raw.substr(from, crlf - from));
+        from = crlf + 1;
     }
     return text;
 }
@@ -76,11 +78,13 @@ std::vector<std::string> ModelEntries(std::string_view raw)
     return entries;
 }
 
+// The room ends where the block does, so a write past it is caught.
 std::string ReadLineWith(CTextReader& reader, std::size_t maxChars)
 {
-    std::string line(maxChars, '\0');
-    line.resize(reader.ReadLine(line.data(), maxChars));
-    return line;
+    static char block[kMaxDictionaryLine];
+    maxChars = std::min(maxChars, sizeof block);
+    char* const room = block + sizeof block - maxChars;
+    return std::string(room, reader.ReadLine(room, maxChars));
 }
 
 }  // namespace
@@ -120,10 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.m_textList.RemoveAll();
     detecting.m_textList.RemoveAll();
 
-    // Whole pieces through a buffer of a few bytes.
-    constexpr std::size_t kSmallBuffers[] = {1, 2, 3, 7, 16, 61};
+    // Whole pieces through a buffer of a few bytes for most inputs, of a
+    // page for the others.
+    constexpr std::size_t kBuffers[] = {1, 2, 3, 7, 16, 61, 4096, 4096};
     constexpr std::size_t kMaxBlocks = 32;
-    const std::size_t bufferSize = kSmallBuffers[hash % std::size(kSmallBuffers)];
+    const std::size_t bufferSize = kBuffers[hash % std::size(kBuffers)];
     {
         const std::string text = TextMode(raw);
         CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -146,10 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Dictionary reads: a seek to a raw offset, then one line. Offsets are
     // taken from the input so that seeks land inside, at the edge of and
     // outside the buffered block, on a CR of a CR LF and past the end; the
-    // lines are short but for one, read whole through a larger buffer.
+    // lines are short but for one, read whole through a larger buffer. The
+    // block is of 16 bytes for half the inputs, of 61 or a page for the
+    // others.
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     FUZZ_CHECK(file.IsOpen());
-    CTextReader reader(file.Get(), path, 16);
+    constexpr std::size_t kSeekBuffers[] = {16, 16, 61, 4096};
+    CTextReader reader(file.Get(), path, kSeekBuffers[(hash >> 4) % std::size(kSeekBuffers)]);
     for (std::size_t i = 0; i + 1 < size && i < 16; i += 2) {
         const std::size_t offset = (static_cast<std::size_t>(data[i]) << 8 | data[i + 1]) % (size + 3);
         const std::size_t maxChars = 1 + data[i + 1] % 40;

@@ -35,6 +35,10 @@ constexpr std::size_t kMaxRecord = kRefSize + 5 + 5;  // two varints of 32 bits
 // thousands of words are nothing beside reading millions).
 constexpr std::uint32_t kFirstStreamBlock = std::uint32_t{1} << 14;
 constexpr std::size_t kFirstTableSize = std::size_t{1} << 10;
+// The first arena chunk likewise starts small and doubles in place up to
+// kArenaChunk.
+constexpr std::uint32_t kFirstArenaChunk = std::uint32_t{1} << 12;
+static_assert(kFirstArenaChunk >= 1 + 255 + kFieldSize);
 
 std::uint64_t Mix(std::uint64_t h)
 {
@@ -245,11 +249,18 @@ std::uint32_t CIndexWordTable::Intern(std::string_view word, std::uint64_t hash)
 std::uint32_t CIndexWordTable::Append(std::string_view word)
 {
     const std::size_t need = 1 + word.size() + kFieldSize;
-    if (m_arena.empty() || m_arenaUsed.back() + need > kArenaChunk) {
-        if (m_arena.size() == (std::size_t{1} << (32 - kArenaShift)))
-            throw CFileException(CFileException::tooLarge, m_strPath, "too many distinct words for one index");
-        m_arena.emplace_back(kArenaChunk);
-        m_arenaUsed.push_back(0);
+    if (m_arena.empty() || m_arenaUsed.back() + need > m_arena.back().Bytes()) {
+        if (!m_arena.empty() && m_arena.back().Bytes() < kArenaChunk) {
+            // Refs are chunk and offset: a chunk that grows keeps them.
+            CLargeBlock grown(m_arena.back().Bytes() * 2);
+            std::memcpy(grown.As<char>(), m_arena.back().As<char>(), m_arenaUsed.back());
+            m_arena.back() = std::move(grown);
+        } else {
+            if (m_arena.size() == (std::size_t{1} << (32 - kArenaShift)))
+                throw CFileException(CFileException::tooLarge, m_strPath, "too many distinct words for one index");
+            m_arena.emplace_back(m_arena.empty() ? kFirstArenaChunk : kArenaChunk);
+            m_arenaUsed.push_back(0);
+        }
     }
     const std::uint32_t offset = m_arenaUsed.back();
     char* record = m_arena.back().As<char>() + offset;
