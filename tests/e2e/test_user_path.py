@@ -125,8 +125,14 @@ class UserPath(app_driver.AppDriver):
     def open_text(self, path):
         self.menu("ﾌｧｲﾙ", "o", "ﾌｧｲﾙ > 開く(O)")
         self.x.wait_window("^開く$", "the file dialog 開く", STEP_TIMEOUT, self.proc)
+        dialog = self.accessible("the file dialog in the accessibility tree", name="開く", role="dialog")
         # The file name field has the focus.
         self.x.type(path)
+        # Qt's dialog greys its Open button until it has followed the typed
+        # path, and Enter does nothing until then (seen on a loaded machine):
+        # a user waits for the button.
+        button = self.accessible("the file dialog's Open button", startswith="開く", role="push button", under=dialog)
+        self.x.expect(lambda: at.is_enabled(button), "the file dialog's Open button is enabled for the typed path")
         self.x.key("Return")
         # Qt's dialog can take a typed name before it has followed the path to
         # the name's folder, and then says the file is not there (seen once on

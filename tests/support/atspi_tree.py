@@ -63,6 +63,10 @@ def is_showing(node):
     return width > 0 and height > 0
 
 
+def is_enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
 def extents(node):
     """(x, y, width, height) on the screen."""
     rect = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
