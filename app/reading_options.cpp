@@ -15,6 +15,10 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::markWord, "MarkWord"},
     {EReadingOption::lookupMessage, "LookupMessage"},
     {EReadingOption::openFiles, "OpenFiles"},
+    {EReadingOption::wrap, "Wrap"},
+    {EReadingOption::keepPlacement, "KeepPlacement"},
+    {EReadingOption::nameWindows, "NameWindows"},
+    {EReadingOption::windowKeys, "WindowKeys"},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Switches of the reading help added beside the lookup: inflected forms,
 // detection of UTF-8 and UTF-16 texts, marking the looked-up word, the
-// message after a lookup, files opened from outside. They live in
+// message after a lookup, files opened from outside, wrapped lines, window
+// placement and names, the window keys. They live in
 // section [Option] of the profile; each is on unless the profile says 0.
 // Read afresh at every call, like every setting.
 
@@ -13,6 +14,10 @@ enum class EReadingOption {
     markWord,        // MarkWord: mark the looked-up word in the result pane
     lookupMessage,   // LookupMessage: tell the word and its line count after a lookup
     openFiles,       // OpenFiles: open files named at start, handed over or dropped
+    wrap,            // Wrap: wrap long lines of the text pane at its width
+    keepPlacement,   // KeepPlacement: fit the windows to the screen and keep their place
+    nameWindows,     // NameWindows: name each window after its text
+    windowKeys,      // WindowKeys: Ctrl+F4 closes, Ctrl+Tab walks the document windows
 };
 
 inline constexpr std::string_view kReadingOptionSection = "Option";
