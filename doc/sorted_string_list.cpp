@@ -381,6 +381,7 @@ void CSortedStringList::RemoveAt(POSITION pos)
             m_rowStarts.pop_back();
         }
         Changed();
+        ++m_nRewriteCount;
     } else {
         RowsMoved();
     }
@@ -466,6 +467,7 @@ void CSortedStringList::DropRows() const
 void CSortedStringList::RowsMoved()
 {
     Changed();
+    ++m_nRewriteCount;
     if (m_bRowsValid)
         DropRows();
 }
@@ -570,6 +572,7 @@ void CSortedStringList::RemoveAll()
     m_pTail = nullptr;
     m_nCount = 0;
     Changed();
+    ++m_nRewriteCount;
     DropRows();
     m_nMaxLength = -1;
     m_nMinLength = -1;

@@ -65,6 +65,9 @@ public:
     // Changes with every insertion, removal and RemoveAll, never otherwise;
     // it never comes back to an earlier value.
     std::uint64_t GetChangeCount() const { return m_nChangeCount; }
+    // Changes with every change but an append at the tail (a pane keeps what
+    // it measured of the rows before while only appends came).
+    std::uint64_t GetRewriteCount() const { return m_nRewriteCount; }
     // Memory blocks the list holds for strings and nodes (diagnostics, tests).
     std::size_t GetBlockCount() const;
     std::size_t GetCount() const { return m_nCount; }
@@ -128,6 +131,7 @@ private:
     CNode* m_pTail = nullptr;
     std::size_t m_nCount = 0;
     std::uint64_t m_nChangeCount = 0;
+    std::uint64_t m_nRewriteCount = 0;
     Pump m_pump;
     // The longest entry's length (-1: no entry) while m_bLongestKnown: kept up
     // by every insertion, so that ComputeMaxLength on a loaded text need not

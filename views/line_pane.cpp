@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "app/resource.h"
 #include "dialogs/user_feedback.h"
@@ -45,12 +46,6 @@ QColor ToQColor(COLORREF cr)
 int ClampToInt(std::int64_t value)
 {
     return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
-}
-
-// The entry at `index`, through the list's row access.
-CSortedStringList::POSITION RowPosition(const CSortedStringList& list, std::size_t index)
-{
-    return list.FindIndex(index);
 }
 
 }  // namespace
@@ -115,13 +110,36 @@ void CLinePane::MeasureFont()
 
 QPoint CLinePane::GetScrollPosition() const
 {
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return QPoint(horizontalScrollBar()->value(), ClampToInt(ScrollY()));
+}
+
+std::int64_t CLinePane::ScrollY() const
+{
+    return static_cast<std::int64_t>(verticalScrollBar()->value()) * m_nUnitY;
 }
 
 void CLinePane::ScrollToPosition(QPoint pt)
 {
     horizontalScrollBar()->setValue(pt.x());
-    verticalScrollBar()->setValue(pt.y());
+    verticalScrollBar()->setValue(pt.y() / m_nUnitY);
+}
+
+std::uint64_t CLinePane::GetRowCount()
+{
+    SyncRows();
+    return m_bWrapped ? m_rowStarts.back() : List().GetCount();
+}
+
+std::uint64_t CLinePane::GetTopRow() const
+{
+    return static_cast<std::uint64_t>(ScrollY() / std::max(1, m_tm.tmHeight));
+}
+
+void CLinePane::ScrollToRow(std::uint64_t row)
+{
+    const std::int64_t h = std::max(1, m_tm.tmHeight);
+    const std::int64_t y = static_cast<std::int64_t>(row) * h;
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(y / m_nUnitY, INT_MAX)));
 }
 
 void CLinePane::OnInitialUpdate()
@@ -138,17 +156,23 @@ void CLinePane::OnInitialUpdate()
 
 void CLinePane::OnUpdate()
 {
+    // Measured here, so the area never waits for a paint to learn the font.
+    MeasureFont();
+    SyncRows();
     m_ptScroll = GetScrollPosition();
     m_rcClient = viewport()->rect();
     CSortedStringList& list = List();
     m_nLineCount = list.GetCount();
     m_nLongestLine = list.GetMaxLength();
+    const std::int64_t h = m_tm.tmHeight;
+    const std::uint64_t rows = m_bWrapped ? m_rowStarts.back() : m_nLineCount;
     // No 16-bit cap: every row can be scrolled into view.
-    m_nTotalHeight = static_cast<std::int64_t>(m_tm.tmHeight) * static_cast<std::int64_t>(m_nLineCount);
-    m_nTotalWidth = static_cast<std::int64_t>(m_tm.tmAveCharWidth) * m_nLongestLine + kWidthMargin;
-    m_nAreaHeight = m_tm.tmHeight;
-    m_nAreaWidth = m_tm.tmAveCharWidth;
-    m_bAreaFromFont = m_font.has_value() && m_tm.tmHeight > 0;
+    m_nTotalHeight = h * static_cast<std::int64_t>(rows);
+    // The width the longest row takes in this font, so its end can be shown.
+    const qreal widest = m_nLineCount == 0 ? -m_advances.Cell() : m_widest;
+    m_nTotalWidth = m_bWrapped ? viewport()->width()
+                               : static_cast<std::int64_t>(std::ceil(widest)) + kWidthMargin;
+    m_bAreaFromFont = m_font.has_value();
     SetScrollSizes(QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight)));
     viewport()->update();
     WatchGathering();
@@ -156,32 +180,243 @@ void CLinePane::OnUpdate()
 
 void CLinePane::SetScrollSizes(QSize total)
 {
-    // The old scroll view's defaults: a page is a tenth of the area, a line a
-    // tenth of a page.
     m_sizeTotal = total;
-    m_sizePage = QSize(total.width() / 10, total.height() / 10);
-    m_sizeLine = QSize(m_sizePage.width() / 10, m_sizePage.height() / 10);
     UpdateScrollBars();
 }
 
 void CLinePane::UpdateScrollBars()
 {
     const QSize client = viewport()->size();
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    // Setting the range keeps the position, brought back inside it.
-    h->setRange(0, std::max(0, m_sizeTotal.width() - client.width()));
-    h->setPageStep(m_sizePage.width());
-    h->setSingleStep(m_sizeLine.width());
-    v->setRange(0, std::max(0, m_sizeTotal.height() - client.height()));
-    v->setPageStep(m_sizePage.height());
-    v->setSingleStep(m_sizeLine.height());
+    QScrollBar* hBar = horizontalScrollBar();
+    QScrollBar* vBar = verticalScrollBar();
+    const int h = std::max(1, m_tm.tmHeight);
+    const int cell = std::max(1, qRound(m_advances.Cell()));
+    // A line is a row or a half-width cell, a page what is visible less one
+    // of them; the wheel moves the desktop's rows a notch.
+    const int visibleRows = std::max(1, client.height() / h);
+    const int pageRows = std::max(1, visibleRows - 1);
+    m_sizeLine = QSize(cell, h);
+    m_sizePage = QSize(std::max(cell, client.width() - cell), pageRows * h);
+    hBar->setRange(0, std::max(0, m_sizeTotal.width() - client.width()));
+    hBar->setPageStep(m_sizePage.width());
+    hBar->setSingleStep(cell);
+
+    // Setting the range keeps the position, brought back inside it. Where the
+    // pixels of every row would pass INT_MAX the bar counts rows instead.
+    const std::int64_t overflow = std::max<std::int64_t>(0, m_nTotalHeight - client.height());
+    const int unit = overflow > INT_MAX ? h : 1;
+    // In rows, the last row may come to the top but not past it.
+    const std::int64_t maximum =
+        unit == 1 ? overflow : std::min((overflow + unit - 1) / unit, std::max<std::int64_t>(0, m_nTotalHeight / h - 1));
+    const std::int64_t y = ScrollY();
+    const bool unitChanged = unit != m_nUnitY;
+    m_nUnitY = unit;
+    vBar->setRange(0, static_cast<int>(std::min<std::int64_t>(maximum, INT_MAX)));
+    if (unitChanged)
+        vBar->setValue(static_cast<int>(std::min<std::int64_t>(y / unit, INT_MAX)));
+    vBar->setPageStep(m_sizePage.height() / unit);
+    vBar->setSingleStep(h / unit);
+}
+
+void CLinePane::WrapEntry(std::string_view entry, std::vector<int>& starts) const
+{
+    // Most lines fit: no need to walk them.
+    if (WidthBound(entry, m_advances) <= m_wrapWidth) {
+        starts.assign(1, 0);
+        return;
+    }
+    WrapLine(entry, m_advances, m_wrapWidth, starts);
+}
+
+void CLinePane::MeasureRows(std::size_t from)
+{
+    CSortedStringList& list = List();
+    const std::size_t count = list.GetCount();
+    if (from >= count)
+        return;
+    CSortedStringList::POSITION pos = list.FindIndex(from);
+    for (std::size_t k = from; k < count && pos != nullptr; ++k) {
+        const std::string_view entry = list.GetNext(pos);
+        if (m_bWrapped) {
+            WrapEntry(entry, m_wrapScratch);
+            m_rowStarts.push_back(m_rowStarts.back() + m_wrapScratch.size());
+        } else if (WidthBound(entry, m_advances) > m_widest) {
+            m_widest = std::max(m_widest, LineWidth(entry, m_advances));
+        }
+    }
+    m_nMapped = count;
+}
+void CLinePane::SyncRows()
+{
+    CSortedStringList& list = List();
+    const QFont font = SelectedFont();
+    const bool fontChanged = !m_bAdvancesKnown || !(font == m_advancesFont);
+    const bool wrap = WantsWrap();
+    const qreal wrapWidth = wrap ? std::max(1, viewport()->width()) : 0;
+    const bool rewritten = list.GetRewriteCount() != m_nMappedRewrite;
+    const bool relaid = fontChanged || wrap != m_bWrapped || wrapWidth != m_wrapWidth;
+    if (!rewritten && !relaid) {
+        const std::size_t before = m_nMapped;
+        if (list.GetCount() == before)
+            return;
+        MeasureRows(before);
+        // Lines a lookup appends below what is shown come into view.
+        if (m_eList == EShownList::result && before > 0) {
+            const std::uint64_t row = m_bWrapped ? m_rowStarts[before] : before;
+            const std::int64_t h = std::max(1, m_tm.tmHeight);
+            const std::int64_t top = ScrollY();
+            const std::int64_t y = static_cast<std::int64_t>(row) * h;
+            if (y < top || y + h > top + viewport()->height()) {
+                m_nTotalHeight = h * static_cast<std::int64_t>(m_bWrapped ? m_rowStarts.back() : list.GetCount());
+                UpdateScrollBars();
+                ScrollToRow(row);
+            }
+        }
+        return;
+    }
+
+    // The place to keep, measured as it was laid out: the top row's first
+    // byte and the left cell. A list filled anew starts at the top left.
+    CPaneRow top;
+    qreal leftCells = 0;
+    if (!rewritten && m_nMapped > 0) {
+        top = RowAt(static_cast<std::uint64_t>(ScrollY() / std::max(1, m_nRowHeightMapped)));
+        leftCells = m_cellMapped > 0 ? horizontalScrollBar()->value() / m_cellMapped : 0;
+    }
+    const bool fresh = rewritten;
+    if (fontChanged) {
+        m_advances = CCellAdvances(font, viewport());
+        m_advancesFont = font;
+        m_bAdvancesKnown = true;
+    }
+    m_nMappedRewrite = list.GetRewriteCount();
+    m_bWrapped = wrap;
+    m_wrapWidth = wrapWidth;
+    m_nMapped = 0;
+    m_rowStarts.assign(1, 0);
+    m_widest = 0;
+    m_nRowHeightMapped = std::max(1, m_tm.tmHeight);
+    m_cellMapped = m_advances.Cell();
+    MeasureRows(0);
+
+    // Place the view before the area is set, so the bars never clamp it to
+    // a place the reader did not choose.
+    const std::int64_t h = std::max(1, m_tm.tmHeight);
+    m_nTotalHeight = h * static_cast<std::int64_t>(m_bWrapped ? m_rowStarts.back() : list.GetCount());
+    m_nTotalWidth = m_bWrapped ? viewport()->width()
+                               : static_cast<std::int64_t>(std::ceil(m_widest)) + kWidthMargin;
+    m_sizeTotal = QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight));
+    UpdateScrollBars();
+    if (fresh) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    } else if (top.nEntry < list.GetCount()) {
+        ScrollToRow(RowOfByte(top.nEntry, top.span.nBegin));
+        horizontalScrollBar()->setValue(qRound(leftCells * m_advances.Cell()));
+    }
+}
+
+CPaneRow CLinePane::RowAt(std::uint64_t row)
+{
+    CPaneRow at;
+    if (!m_bWrapped) {
+        at.nEntry = static_cast<std::size_t>(row);
+        return at;
+    }
+    if (m_nMapped == 0 || row >= m_rowStarts.back()) {
+        at.nEntry = m_nMapped;
+        return at;
+    }
+    const auto it = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), row);
+    at.nEntry = static_cast<std::size_t>(it - m_rowStarts.begin() - 1);
+    const std::size_t sub = static_cast<std::size_t>(row - m_rowStarts[at.nEntry]);
+    const std::string_view entry = List().GetRow(at.nEntry);
+    WrapEntry(entry, m_wrapScratch);
+    at.span.nBegin = m_wrapScratch[std::min(sub, m_wrapScratch.size() - 1)];
+    return at;
+}
+
+std::uint64_t CLinePane::RowOfByte(std::size_t nEntry, int nByte)
+{
+    if (!m_bWrapped)
+        return nEntry;
+    if (nEntry >= m_nMapped)
+        return m_rowStarts.back();
+    WrapEntry(List().GetRow(nEntry), m_wrapScratch);
+    const auto it = std::upper_bound(m_wrapScratch.begin(), m_wrapScratch.end(), nByte);
+    const std::size_t sub = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, it - m_wrapScratch.begin() - 1));
+    return m_rowStarts[nEntry] + sub;
+}
+
+std::vector<CPaneRow> CLinePane::RowsFrom(std::uint64_t first, int count)
+{
+    std::vector<CPaneRow> rows;
+    SyncRows();
+    CSortedStringList& list = List();
+    if (count <= 0 || list.IsEmpty())
+        return rows;
+    const CPaneRow start = RowAt(first);
+    CSortedStringList::POSITION pos = list.FindIndex(start.nEntry);
+    for (std::size_t k = start.nEntry; pos != nullptr && static_cast<int>(rows.size()) < count; ++k) {
+        const std::string_view entry = list.GetNext(pos);
+        std::vector<int> starts{0};
+        if (m_bWrapped)
+            WrapEntry(entry, starts);
+        bool highlight = false;
+        int counted = 0;  // ESC bytes before `counted` have flipped `highlight`
+        for (std::size_t r = 0; r < starts.size() && static_cast<int>(rows.size()) < count; ++r) {
+            const int begin = starts[r];
+            const int end = r + 1 < starts.size() ? starts[r + 1] : static_cast<int>(entry.size());
+            for (; counted < begin; ++counted) {
+                if (entry[static_cast<std::size_t>(counted)] == 0x1B)
+                    highlight = !highlight;
+            }
+            if (k == start.nEntry && begin < start.span.nBegin)
+                continue;
+            rows.push_back({k, CRowSpan{begin, end, highlight}});
+        }
+    }
+    return rows;
+}
+
+CRowLayout CLinePane::LayoutOf(const CPaneRow& row, const QFont& font, QPaintDevice* pDevice) const
+{
+    return CRowLayout(List().GetRow(row.nEntry), row.span, m_bDropLineEnd, font, pDevice, m_advances.Cell());
+}
+
+int CLinePane::ByteAtPoint(QPoint point, std::size_t* pEntry, std::string_view* pLine)
+{
+    MeasureFont();
+    SyncRows();
+    const std::int64_t y = static_cast<std::int64_t>(point.y()) + ScrollY();
+    const int x = point.x() + horizontalScrollBar()->value();
+    const std::uint64_t rowCount = m_bWrapped ? m_rowStarts.back() : List().GetCount();
+    if (rowCount == 0 || m_tm.tmHeight <= 0 || x < 0 || y < 0)
+        return -1;
+    // Below the text the last row is taken; the row of a y is y / h, without
+    // allowing for the first row's offset.
+    const std::uint64_t row = std::min<std::uint64_t>(static_cast<std::uint64_t>(y / m_tm.tmHeight), rowCount - 1);
+    const std::vector<CPaneRow> rows = RowsFrom(row, 1);
+    if (rows.empty())
+        return -1;
+    const std::string_view line = List().GetRow(rows.front().nEntry);
+    if (pEntry)
+        *pEntry = rows.front().nEntry;
+    if (pLine)
+        *pLine = line;
+    if (line.empty())
+        return -1;
+    return LayoutOf(rows.front(), SelectedFont(), viewport()).ByteAt(x);
 }
 
 void CLinePane::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
+    // Wrapped rows depend on the width: lay them out again, keeping the top line.
+    if (m_bWrapped || WantsWrap())
+        OnUpdate();
+    else
+        UpdateScrollBars();
 }
 
 void CLinePane::scrollContentsBy(int, int)
@@ -222,15 +457,52 @@ void CLinePane::dropEvent(QDropEvent* event)
     });
 }
 
-// The panes take no keys: they reach the frame (F6, the accelerators).
+// The reading keys scroll the pane; every other key reaches the frame (F6,
+// the accelerators, the mnemonics).
 void CLinePane::keyPressEvent(QKeyEvent* event)
 {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    QScrollBar* vBar = verticalScrollBar();
+    QScrollBar* hBar = horizontalScrollBar();
+    struct CKeyAction {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QScrollBar* bar;
+        QAbstractSlider::SliderAction action;
+    };
+    const CKeyAction actions[] = {
+        {Qt::Key_Up, Qt::NoModifier, vBar, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, Qt::NoModifier, vBar, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, Qt::NoModifier, vBar, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, Qt::NoModifier, vBar, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, Qt::ControlModifier, vBar, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, Qt::ControlModifier, vBar, QAbstractSlider::SliderToMaximum},
+        {Qt::Key_Home, Qt::NoModifier, hBar, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, Qt::NoModifier, hBar, QAbstractSlider::SliderToMaximum},
+        {Qt::Key_Left, Qt::NoModifier, hBar, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Right, Qt::NoModifier, hBar, QAbstractSlider::SliderSingleStepAdd},
+    };
+    for (const CKeyAction& a : actions) {
+        if (event->key() == a.key && mods == a.mods) {
+            a.bar->triggerAction(a.action);
+            event->accept();
+            return;
+        }
+    }
     event->ignore();
 }
 
 void CLinePane::keyReleaseEvent(QKeyEvent* event)
 {
     event->ignore();
+}
+
+void CLinePane::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    // The rows were measured in the old font.
+    if (event->type() == QEvent::FontChange)
+        viewport()->update();
 }
 
 void CLinePane::paintEvent(QPaintEvent* event)
@@ -246,40 +518,48 @@ void CLinePane::paintEvent(QPaintEvent* event)
     const QFontMetrics fm(selected, viewport());
     m_tm = ::GetTextMetrics(fm);
     const int h = std::max(1, m_tm.tmHeight);
+    SyncRows();
 
+    const std::int64_t scrollY = ScrollY();
     m_ptScroll = GetScrollPosition();
-    m_nTopLine = static_cast<std::size_t>(m_ptScroll.y() / h);
+    m_nTopLine = static_cast<std::size_t>(scrollY / h);
     m_rcClient = viewport()->rect();
     m_nRows = m_rcClient.height() / h + kExtraRows;
     CSortedStringList& list = List();
     m_nLongestLine = list.GetMaxLength();
     m_nPaintedCount = list.GetCount();
 
-    painter.translate(-m_ptScroll);
+    // Rows are placed relative to the view, so a y beyond INT_MAX pixels in
+    // the document never reaches the painter.
+    painter.translate(-m_ptScroll.x(), 0);
     const std::int64_t yTop = static_cast<std::int64_t>(h) * static_cast<std::int64_t>(m_nTopLine) + kTopMargin;
-    DrawRows(painter, selected, viewport(), m_nTopLine, m_nRows, ClampToInt(yTop));
+    DrawRows(painter, selected, viewport(), RowsFrom(m_nTopLine, m_nRows), static_cast<int>(yTop - scrollY));
 
-    // The area of an update made before this font was measured (the initial
-    // update, a font change) would not reach every row: measure it again.
-    if (m_font && (!m_bAreaFromFont || m_nAreaHeight != m_tm.tmHeight || m_nAreaWidth != m_tm.tmAveCharWidth)) {
+    // The area of an update made before this font was set (the initial
+    // update) would not reach every row: measure it once more. The update
+    // measures the font itself, so this cannot come round again.
+    if (m_font && !m_bAreaFromFont) {
         m_bAreaFromFont = true;
         QMetaObject::invokeMethod(this, &CLinePane::OnUpdate, Qt::QueuedConnection);
     }
 }
 
-void CLinePane::DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, std::size_t first, int count,
-                         int yFirst)
+void CLinePane::DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice,
+                         const std::vector<CPaneRow>& rows, int yFirst)
 {
     CSortedStringList& list = List();
     if (list.IsEmpty())
         return;
     m_wordsToMark = WordsToMark();
-    CSortedStringList::POSITION pos = RowPosition(list, first);
     m_yPos = yFirst;
-    for (int row = 0; row < count && pos != nullptr; ++row) {
-        const std::string_view entry = list.GetNext(pos);
-        FindWordMarks(entry, m_wordsToMark, m_marks);
-        DrawRow(painter, CRowLayout(entry, m_bDropLineEnd, font, pDevice, m_tm.tmAveCharWidth), m_yPos);
+    std::size_t marked = ~std::size_t{0};
+    for (const CPaneRow& row : rows) {
+        if (row.nEntry != marked) {
+            FindWordMarks(list.GetRow(row.nEntry), m_wordsToMark, m_marks);
+            AddEntryMarks(row.nEntry, m_marks);
+            marked = row.nEntry;
+        }
+        DrawRow(painter, LayoutOf(row, font, pDevice), m_yPos);
         m_yPos += m_tm.tmHeight;
     }
     m_marks.clear();
@@ -293,11 +573,11 @@ void CLinePane::DrawRow(QPainter& painter, const CRowLayout& layout, int y)
         // A highlighted run: background from HlTxtColor, text from HlBkColor.
         const QColor background = ToQColor(run.bHighlight ? m_crHlTxt : m_crBk);
         const QColor text = ToQColor(run.bHighlight ? m_crHlBk : m_crTxt);
-        m_xPos = run.x;
-        painter.fillRect(QRect(run.x, y, run.width, h), background);
-        if (!run.bCell) {
+        m_xPos = qRound(run.x);
+        painter.fillRect(QRectF(run.x, y, run.width, h), background);
+        if (run.eKind != CRowRun::EKind::blank) {
             painter.setPen(text);
-            run.Draw(painter, y, m_tm.tmAscent);
+            run.Draw(painter, y, m_tm.tmAscent, h);
         }
     }
     if (!m_marks.empty())
@@ -316,25 +596,22 @@ void CLinePane::DrawMarks(QPainter& painter, const CRowLayout& layout, int y)
         for (const CByteRange& mark : m_marks) {
             if (mark.nEnd <= run.nBegin || mark.nBegin >= run.nEnd)
                 continue;
-            QRect cells(run.x, y, run.width, h);
-            if (!run.bCell) {
-                // The units whose source bytes lie inside the mark.
-                const auto first = std::lower_bound(run.offsets.begin(), run.offsets.end(), mark.nBegin);
-                const auto last = std::lower_bound(first, run.offsets.end(), mark.nEnd);
-                const int x0 = run.XOfUnit(static_cast<int>(first - run.offsets.begin()));
-                const int x1 = last == run.offsets.end() ? run.x + run.width
-                                                         : run.XOfUnit(static_cast<int>(last - run.offsets.begin()));
-                cells = QRect(x0, y, x1 - x0, h);
-            }
+            // The units whose source bytes lie inside the mark.
+            const auto first = std::lower_bound(run.offsets.begin(), run.offsets.end(), mark.nBegin);
+            const auto last = std::lower_bound(first, run.offsets.end(), mark.nEnd);
+            const qreal x0 = run.XOfUnit(static_cast<int>(first - run.offsets.begin()));
+            const qreal x1 = last == run.offsets.end() ? run.x + run.width
+                                                       : run.XOfUnit(static_cast<int>(last - run.offsets.begin()));
+            const QRectF cells(x0, y, x1 - x0, h);
             painter.fillRect(cells, background);
-            if (run.bCell)
+            if (run.eKind == CRowRun::EKind::blank)
                 continue;
             // The run drawn again inside the mark only, so the glyphs stay
             // exactly where the unmarked drawing put them.
             painter.save();
             painter.setClipRect(cells, Qt::IntersectClip);
             painter.setPen(text);
-            run.Draw(painter, y, m_tm.tmAscent);
+            run.Draw(painter, y, m_tm.tmAscent, h);
             painter.restore();
         }
     }
@@ -377,15 +654,17 @@ bool CLinePane::PrintPage(QPrinter& printer)
     const double scale = printer.resolution() / kPanePixelsPerInch;
     painter.scale(scale, scale);
 
+    SyncRows();
+    const std::int64_t scrollY = ScrollY();
     m_ptScroll = GetScrollPosition();
-    m_nTopLine = static_cast<std::size_t>(m_ptScroll.y() / h);
+    m_nTopLine = static_cast<std::size_t>(scrollY / h);
     m_rcClient = viewport()->rect();
     // Rows whose top lies above the bottom of the client area.
-    const std::int64_t bottom = static_cast<std::int64_t>(m_ptScroll.y()) + m_rcClient.height();
+    const std::int64_t bottom = scrollY + m_rcClient.height();
     const std::int64_t firstTop = static_cast<std::int64_t>(m_nTopLine) * h + kTopMargin;
     m_nRows = bottom > firstTop ? static_cast<int>((bottom - firstTop + h - 1) / h) : 0;
     painter.translate(-m_ptScroll.x(), 0);
-    DrawRows(painter, pageFont, viewport(), m_nTopLine, m_nRows, kTopMargin);
+    DrawRows(painter, pageFont, viewport(), RowsFrom(m_nTopLine, m_nRows), kTopMargin);
     painter.end();
     return true;
 }

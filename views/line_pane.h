@@ -1,8 +1,13 @@
 #pragma once
 // The shared pane: one of the document's line lists as rows of text, one
-// entry per row, never wrapped, in the pane's font and the profile's colours.
-// The text pane and the result pane differ only in the list they show and in
-// whether a row's final CR LF is drawn.
+// entry per row (or, in a text pane with wrapping on, as many rows as the
+// entry needs at the pane's width), in the pane's font and the profile's
+// colours. The text pane and the result pane differ in the list they show,
+// in whether a row's final CR LF is drawn, and in whether lines wrap.
+//
+// Scrolling is by rows and pages; the reader's place is kept: a list filled
+// anew starts at its first row, a font change or a re-wrap keeps the top
+// line, lines a lookup appends out of sight are scrolled into view.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -19,12 +24,19 @@
 #include "views/color_setting.h"
 #include "views/font_setting.h"
 #include "views/log_font.h"
+#include "views/row_layout.h"
+#include "views/row_wrap.h"
 #include "words/word_marks.h"
 
 class QPaintDevice;
 class QPainter;
 class QPrinter;
-class CRowLayout;
+
+// One row of a pane: an entry of its list, or the part of it a wrapped row shows.
+struct CPaneRow {
+    std::size_t nEntry = 0;
+    CRowSpan span;
+};
 
 class CLinePane : public QAbstractScrollArea, public CCmdTarget, public IDocView {
     Q_OBJECT
@@ -57,8 +69,23 @@ public:
     QSize GetTotalSize() const { return m_sizeTotal; }
     QSize GetPageSize() const { return m_sizePage; }
     QSize GetLineSize() const { return m_sizeLine; }
+    // The scroll position in document pixels (y clamped to int; ScrollY
+    // gives it whole).
     QPoint GetScrollPosition() const;
+    std::int64_t ScrollY() const;
     void ScrollToPosition(QPoint pt);
+    // Rows of the pane (wrapped rows when lines wrap) and the first one shown.
+    std::uint64_t GetRowCount();
+    std::uint64_t GetTopRow() const;
+    void ScrollToRow(std::uint64_t row);
+    bool IsWrapping() const { return m_bWrapped; }
+
+    // The byte under a viewport point, -1 for none; the entry's row and text
+    // go to *pEntry and *pLine. Below the last row the last row is taken.
+    int ByteAtPoint(QPoint point, std::size_t* pEntry, std::string_view* pLine);
+    // The rows [first, first + count) as far as the list has them.
+    std::vector<CPaneRow> RowsFrom(std::uint64_t first, int count);
+    CRowLayout LayoutOf(const CPaneRow& row, const QFont& font, QPaintDevice* pDevice) const;
     const std::optional<QFont>& GetDisplayFont() const { return m_font; }
     const LOGFONT& GetLogFont() const { return m_logFont; }
     COLORREF GetBkColor() const { return m_crBk; }
@@ -80,6 +107,14 @@ protected:
 
     // The words whose whole-word occurrences the rows mark; none here.
     virtual std::vector<std::string> WordsToMark() const { return {}; }
+    // Marks of entry `nEntry` beyond those of the words; none here.
+    virtual void AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const
+    {
+        (void)nEntry;
+        (void)marks;
+    }
+    // Whether this pane wraps its lines now.
+    virtual bool WantsWrap() const { return false; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +125,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
     void OnFileOpen();
     void OnTextColor();
@@ -127,8 +163,17 @@ private:
     void OnColor(COLORREF& member, const char* key);
     void SetScrollSizes(QSize total);
     void UpdateScrollBars();
-    // Rows [first, first + count) at y = yFirst, yFirst + h, ...
-    void DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, std::size_t first, int count,
+    // Brings what the pane knows of its rows up to the list, the font and
+    // the width: extends it over appended entries, or measures it anew and
+    // keeps the reader's place.
+    void SyncRows();
+    void MeasureRows(std::size_t from);
+    // The first entry of the rows and where row `row` starts within it.
+    CPaneRow RowAt(std::uint64_t row);
+    std::uint64_t RowOfByte(std::size_t nEntry, int nByte);
+    void WrapEntry(std::string_view entry, std::vector<int>& starts) const;
+    // Rows at y = yFirst, yFirst + h, ...
+    void DrawRows(QPainter& painter, const QFont& font, QPaintDevice* pDevice, const std::vector<CPaneRow>& rows,
                   int yFirst);
     void DrawRow(QPainter& painter, const CRowLayout& layout, int y);
     // The row's marked parts over what DrawRow drew.
@@ -143,10 +188,24 @@ private:
     QSize m_sizeLine;
     // The metrics the area was last computed with; a paint that measures
     // others updates the area once more.
-    int m_nAreaHeight = 0;
-    int m_nAreaWidth = 0;
     bool m_bAreaFromFont = false;
     std::size_t m_nPaintedCount = 0;
+    // y scroll units: 1 pixel, or one row where pixels would pass INT_MAX.
+    int m_nUnitY = 1;
+    // What the pane knows of its rows (SyncRows): the list's entries
+    // [0, m_nMapped) measured with these advances, at this wrap width.
+    CCellAdvances m_advances;
+    QFont m_advancesFont;
+    bool m_bAdvancesKnown = false;
+    bool m_bWrapped = false;
+    qreal m_wrapWidth = 0;
+    std::uint64_t m_nMappedRewrite = ~std::uint64_t{0};
+    std::size_t m_nMapped = 0;
+    std::vector<std::uint64_t> m_rowStarts;  // first row of each mapped entry, then the row count
+    qreal m_widest = 0;                      // the widest mapped entry
+    int m_nRowHeightMapped = 1;              // the row height and cell the rows were mapped with
+    qreal m_cellMapped = 0;
+    mutable std::vector<int> m_wrapScratch;
     QTimer m_fillTimer;
     std::vector<std::string> m_wordsToMark;  // for this paint
     std::vector<CByteRange> m_marks;         // of the row being painted

@@ -65,31 +65,23 @@ CLinePaneAccessible::SVisibleText CLinePaneAccessible::VisibleText() const
     const TEXTMETRIC tm = ::GetTextMetrics(QFontMetrics(font, pPane->viewport()));
     visible.h = std::max(1, tm.tmHeight);
     const int h = visible.h;
-    const QPoint scroll = pPane->GetScrollPosition();
+    const std::int64_t scrollY = pPane->ScrollY();
     const int height = pPane->viewport()->height();
-
-    // Row k spans [1 + k h, 1 + (k + 1) h) in document pixels.
-    const CSortedStringList& list = pPane->List();
-    const long long count = static_cast<long long>(list.GetCount());
-    const long long first = std::max(0LL, (static_cast<long long>(scroll.y()) - 1) / h);
-    const long long end = std::min(count, (static_cast<long long>(scroll.y()) + height - 1 + h - 1) / h);
+    // Row k spans [1 + k h, 1 + (k + 1) h) in document pixels; wrapped rows
+    // are rows of their own, as the pane paints them.
+    const std::int64_t first = std::max<std::int64_t>(0, (scrollY - 1) / h);
+    const std::int64_t end = (scrollY + height - 1 + h - 1) / h;
     if (first >= end)
         return visible;
-
-    CSortedStringList::POSITION pos = list.FindIndex(static_cast<std::size_t>(first));
-    for (long long k = first; k < end && pos != nullptr; ++k) {
-        const std::string_view entry = list.GetNext(pos);
-        SRow row{0, static_cast<int>(1 + k * h - scroll.y()),
-                 CRowLayout(entry, pPane->m_bDropLineEnd, font, pPane->viewport(), tm.tmAveCharWidth), QString(),
-                 {}};
+    const std::vector<CPaneRow> rows =
+        pPane->RowsFrom(static_cast<std::uint64_t>(first), static_cast<int>(end - first));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int64_t k = first + static_cast<std::int64_t>(i);
+        SRow row{0, static_cast<int>(1 + k * h - scrollY), pPane->LayoutOf(rows[i], font, pPane->viewport()),
+                 QString(), {}};
         const std::vector<CRowRun>& runs = row.layout.Runs();
         for (int r = 0; r < static_cast<int>(runs.size()); ++r) {
             const CRowRun& run = runs[r];
-            if (run.bCell) {
-                row.text.append(QChar(static_cast<unsigned char>(entry[run.nBegin])));
-                row.units.emplace_back(r, -1);
-                continue;
-            }
             row.text.append(run.text);
             for (int u = 0; u < run.text.size(); ++u)
                 row.units.emplace_back(r, u);
@@ -159,8 +151,8 @@ QRect CLinePaneAccessible::characterRect(int offset) const
     CLinePane* pPane = Pane();
     const auto [r, u] = pRow->units[offset - pRow->nStart];
     const CRowRun& run = pRow->layout.Runs()[r];
-    const int x = u >= 0 ? run.XOfUnit(u) : run.x;
-    const int width = u >= 0 ? run.XOfUnit(u + 1) - x : run.width;
+    const int x = qRound(run.XOfUnit(u));
+    const int width = qRound(run.XOfUnit(u + 1)) - x;
     const QRect inViewport(x - pPane->GetScrollPosition().x(), pRow->y, width, visible.h);
     return QRect(pPane->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
 }
@@ -181,8 +173,8 @@ int CLinePaneAccessible::offsetAtPoint(const QPoint& point) const
         for (int i = 0; i < static_cast<int>(row.units.size()); ++i) {
             const auto [r, u] = row.units[i];
             const CRowRun& run = runs[r];
-            const int left = u >= 0 ? run.XOfUnit(u) : run.x;
-            const int right = u >= 0 ? run.XOfUnit(u + 1) : run.x + run.width;
+            const qreal left = run.XOfUnit(u);
+            const qreal right = run.XOfUnit(u + 1);
             if (x >= left && x < right)
                 return row.nStart + i;
         }

@@ -45,8 +45,7 @@ public:
         int y = 0;       // top, in viewport pixels
         CRowLayout layout;
         QString text;
-        // Per unit of `text`: its run and its index within the run's text
-        // (-1 for the one unit of a C0 cell).
+        // Per unit of `text`: its run and its index within the run's text.
         std::vector<std::pair<int, int>> units;
     };
     struct SVisibleText {

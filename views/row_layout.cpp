@@ -3,15 +3,31 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <cmath>
+
 #include "words/cp932_converter.h"
 
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsCell(unsigned char c)
+bool IsBlank(unsigned char c)
 {
     return c < 0x20 && c != 0x1B;
+}
+
+std::shared_ptr<QTextLayout> Shape(const QString& text, const QFont& font, QPaintDevice* pDevice, qreal* pWidth)
+{
+    auto shaped = std::make_shared<QTextLayout>(text, font, pDevice);
+    shaped->setCacheEnabled(true);
+    shaped->beginLayout();
+    QTextLine textLine = shaped->createLine();
+    textLine.setNumColumns(static_cast<int>(text.size()));
+    shaped->endLayout();
+    textLine.setPosition(QPointF(0, 0));
+    *pWidth = textLine.naturalTextWidth();
+    return shaped;
 }
 
 }  // namespace
@@ -22,15 +38,27 @@ CDecodedText DecodeForDisplay(std::string_view bytes)
     return {QString::fromStdU16String(decoded.text), std::move(decoded.offsets)};
 }
 
-int CRowRun::XOfUnit(int unit) const
+qreal CRowRun::XOfUnit(int unit) const
 {
-    if (!pShaped || unit <= 0)
+    if (unit <= 0)
         return x;
-    return x + qRound(pShaped->lineAt(0).cursorToX(unit));
+    if (!pShaped)
+        return text.isEmpty() ? x : x + width * std::min<qsizetype>(unit, text.size()) / text.size();
+    return x + pShaped->lineAt(0).cursorToX(unit);
 }
 
-void CRowRun::Draw(QPainter& painter, int y, int ascent) const
+void CRowRun::Draw(QPainter& painter, int y, int ascent, int height) const
 {
+    if (eKind == EKind::bad) {
+        // One hollow box per byte, inside its cell.
+        const qreal cell = width / std::max<qsizetype>(1, text.size());
+        const qreal side = std::max<qreal>(1.0, std::min(cell - 2.0, height * 0.5));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QRectF box(x + i * cell + (cell - side) / 2, y + ascent - side, side, side);
+            painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        return;
+    }
     // A fallback face can make the line's own ascent taller than the font's;
     // the baseline stays where the row's metrics put it.
     if (pShaped)
@@ -38,52 +66,88 @@ void CRowRun::Draw(QPainter& painter, int y, int ascent) const
 }
 
 CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFont& font, QPaintDevice* pDevice,
-                       int nCellWidth)
-    : m_nLength(static_cast<int>(line.size()))
+                       qreal cellWidth)
+    : CRowLayout(line, CRowSpan{0, static_cast<int>(line.size()), false}, bDropLineEnd, font, pDevice, cellWidth)
 {
-    int x = 0;
-    bool highlight = false;
-    std::size_t p = 0;
+}
+
+CRowLayout::CRowLayout(std::string_view line, CRowSpan span, bool bDropLineEnd, const QFont& font,
+                       QPaintDevice* pDevice, qreal cellWidth)
+    : m_nBegin(span.nBegin), m_nEnd(span.nEnd)
+{
+    const std::string_view row = line.substr(0, static_cast<std::size_t>(span.nEnd));
+    qreal x = 0;
+    bool highlight = span.bHighlight;
+    std::size_t p = static_cast<std::size_t>(span.nBegin);
+    auto push = [&](CRowRun&& run) {
+        run.x = x;
+        run.bHighlight = highlight;
+        x += run.width;
+        m_runs.push_back(std::move(run));
+    };
     for (;;) {
-        const std::size_t q = line.find(kEsc, p);
+        const std::size_t q = row.find(kEsc, p);
         const bool final = q == std::string_view::npos;
-        std::size_t end = final ? line.size() : q;
-        if (final && bDropLineEnd)
+        std::size_t end = final ? row.size() : q;
+        if (final && bDropLineEnd && row.size() == line.size())
             end = end - p < 2 ? p : end - 2;
 
-        // The segment [p, end) in one colour state: text pieces and C0 cells.
+        // The segment [p, end) in one colour state: text pieces and cells.
         std::size_t i = p;
         while (i < end) {
-            CRowRun run;
-            run.nBegin = static_cast<int>(i);
-            run.x = x;
-            run.bHighlight = highlight;
-            if (IsCell(static_cast<unsigned char>(line[i]))) {
+            const unsigned char c = static_cast<unsigned char>(row[i]);
+            if (IsBlank(c)) {
+                CRowRun run;
+                run.eKind = CRowRun::EKind::blank;
                 run.bCell = true;
+                run.nBegin = static_cast<int>(i);
+                run.nEnd = static_cast<int>(i + 1);
+                run.text = QChar(c);
+                run.offsets = {run.nBegin};
+                if (c == '\t' && cellWidth > 0) {
+                    // The next stop strictly right of x.
+                    const qreal stop = kTabCells * cellWidth;
+                    run.width = (std::floor(x / stop + 1e-6) + 1) * stop - x;
+                } else {
+                    run.width = cellWidth;
+                }
+                push(std::move(run));
                 ++i;
-                run.width = nCellWidth;
-            } else {
-                std::size_t j = i;
-                while (j < end && !IsCell(static_cast<unsigned char>(line[j])))
-                    ++j;
-                CDecodedText decoded = DecodeForDisplay(line.substr(i, j - i));
-                for (int& offset : decoded.offsets)
-                    offset += static_cast<int>(i);
-                run.text = std::move(decoded.text);
-                run.offsets = std::move(decoded.offsets);
-                run.pShaped = std::make_shared<QTextLayout>(run.text, font, pDevice);
-                run.pShaped->setCacheEnabled(true);
-                run.pShaped->beginLayout();
-                QTextLine textLine = run.pShaped->createLine();
-                textLine.setNumColumns(static_cast<int>(run.text.size()));
-                run.pShaped->endLayout();
-                textLine.setPosition(QPointF(0, 0));
-                run.width = qRound(textLine.naturalTextWidth());
-                i = j;
+                continue;
             }
-            run.nEnd = static_cast<int>(i);
-            x += run.width;
-            m_runs.push_back(std::move(run));
+            std::size_t j = i;
+            while (j < end && !IsBlank(static_cast<unsigned char>(row[j])))
+                ++j;
+            CDecodedText decoded = DecodeForDisplay(row.substr(i, j - i));
+            // Split the piece where bytes did not decode: those take one cell each.
+            const int units = static_cast<int>(decoded.text.size());
+            int u = 0;
+            while (u < units) {
+                const bool bad = decoded.text[u] == QChar(kReplacement);
+                int v = u;
+                while (v < units && (decoded.text[v] == QChar(kReplacement)) == bad)
+                    ++v;
+                CRowRun run;
+                run.nBegin = static_cast<int>(i) + decoded.offsets[u];
+                run.nEnd = v < units ? static_cast<int>(i) + decoded.offsets[v] : static_cast<int>(j);
+                if (bad) {
+                    run.eKind = CRowRun::EKind::bad;
+                    run.bCell = true;
+                    const int bytes = run.nEnd - run.nBegin;
+                    run.text = QString(bytes, QChar(kReplacement));
+                    for (int b = run.nBegin; b < run.nEnd; ++b)
+                        run.offsets.push_back(b);
+                    run.width = bytes * cellWidth;
+                } else {
+                    run.text = decoded.text.mid(u, v - u);
+                    for (int k = u; k < v; ++k)
+                        run.offsets.push_back(static_cast<int>(i) + decoded.offsets[k]);
+                    run.pShaped = Shape(run.text, font, pDevice, &run.width);
+                }
+                push(std::move(run));
+                u = v;
+            }
+            i = j;
         }
         if (final)
             break;
@@ -94,9 +158,9 @@ CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFont& fo
     m_nWidth = x;
 }
 
-int CRowLayout::ByteAt(int x) const
+int CRowLayout::ByteAt(qreal x) const
 {
-    if (m_nWidth < x || m_nLength == 0)
+    if (m_nWidth < x || m_nEnd <= m_nBegin)
         return -1;
     // Runs and ESC bytes in the order of the line.
     std::size_t e = 0;
@@ -107,9 +171,9 @@ int CRowLayout::ByteAt(int x) const
         }
         if (run.x + run.width < x)
             continue;
-        if (run.bCell)
+        if (run.eKind == CRowRun::EKind::blank)
             return run.nBegin;
-        // Character starts: units that begin a new source byte.
+        // Character ends: units after which a new source byte begins.
         std::vector<int> ends;  // unit count through each character
         for (int u = 1; u <= static_cast<int>(run.offsets.size()); ++u) {
             if (u == static_cast<int>(run.offsets.size()) || run.offsets[u] != run.offsets[u - 1])
@@ -131,5 +195,5 @@ int CRowLayout::ByteAt(int x) const
         if (m_escapes[e].x >= x)
             return m_escapes[e].nByte;
     }
-    return m_nLength - 1;
+    return m_nEnd - 1;
 }

@@ -4,9 +4,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/profile.h"
+#include "app/reading_options.h"
 #include "base/scope_guard.h"
 #include "dialogs/user_feedback.h"
 #include "index/lookup.h"
@@ -80,31 +82,35 @@ void CZelmoraView::OnRButtonDblClk(QPoint point)
     });
 }
 
-int CZelmoraView::ByteAt(QPoint point, std::string_view* pLine)
-{
-    const QPoint pt = point + GetScrollPosition();
-    MeasureFont();
-    CSortedStringList& list = List();
-    if (list.IsEmpty() || m_tm.tmHeight <= 0 || pt.x() < 0 || pt.y() < 0)
-        return -1;
-    // Below the text the last row is taken.
-    const std::size_t row = std::min<std::size_t>(static_cast<std::size_t>(pt.y() / m_tm.tmHeight),
-                                                  list.GetCount() - 1);
-    const std::string_view line = list.GetAt(list.FindIndex(row));
-    if (pLine)
-        *pLine = line;
-    if (line.empty())
-        return -1;
-    return CRowLayout(line, false, SelectedFont(), viewport(), m_tm.tmAveCharWidth).ByteAt(pt.x());
-}
-
 std::optional<std::string> CZelmoraView::WordAt(QPoint point)
 {
     std::string_view line;
-    const int byte = ByteAt(point, &line);
+    std::size_t entry = 0;
+    const int byte = ByteAtPoint(point, &entry, &line);
     if (byte < 0)
         return std::nullopt;
-    return PickWordAt(line, byte);
+    // The occurrence looked up stays marked until the next lookup here.
+    const auto [begin, end] = PickWordSpanAt(line, byte);
+    m_pickedMark = CPickedMark{entry, begin, end, List().GetRewriteCount()};
+    viewport()->update();
+    return std::string(line.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+void CZelmoraView::AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const
+{
+    if (!m_pickedMark || m_pickedMark->nEntry != nEntry || m_pickedMark->nBegin >= m_pickedMark->nEnd ||
+        m_pickedMark->nRewrite != List().GetRewriteCount() || !IsReadingOptionOn(EReadingOption::markWord))
+        return;
+    const CByteRange picked{m_pickedMark->nBegin, m_pickedMark->nEnd};
+    // Kept sorted and apart, as the word marks are.
+    auto at = std::lower_bound(marks.begin(), marks.end(), picked,
+                               [](const CByteRange& a, const CByteRange& b) { return a.nBegin < b.nBegin; });
+    marks.insert(at, picked);
+}
+
+bool CZelmoraView::WantsWrap() const
+{
+    return IsReadingOptionOn(EReadingOption::wrap);
 }
 
 void CZelmoraView::AutoLookup(QPoint point)

@@ -3,6 +3,7 @@
 // the word under the mouse, automatically or through the manual word dialog
 // as the profile sets each button.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,16 +24,27 @@ public:
     // empty or the point right of its end.
     std::optional<std::string> WordAt(QPoint point);
     // The byte of the line under a client point with the pane's layout, or -1.
-    int ByteAt(QPoint point, std::string_view* pLine = nullptr);
+    int ByteAt(QPoint point, std::string_view* pLine = nullptr) { return ByteAtPoint(point, nullptr, pLine); }
 
     bool IsInLookup() const { return m_bInLookup; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const override;
+    bool WantsWrap() const override;
 
 private:
     template <class Lookup>
     void HandleDoubleClick(Lookup lookup);
 
     bool m_bInLookup = false;
+    // The occurrence the last lookup picked, while the text is the one it was
+    // picked from.
+    struct CPickedMark {
+        std::size_t nEntry;
+        int nBegin;
+        int nEnd;
+        std::uint64_t nRewrite;
+    };
+    std::optional<CPickedMark> m_pickedMark;
 };

@@ -17,9 +17,15 @@ bool IsSeparatorByte(char c) { return IsSeparator(static_cast<unsigned char>(c))
 
 std::string PickWordAt(std::string_view line, int index)
 {
+    const auto [start, end] = PickWordSpanAt(line, index);
+    return std::string(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+std::pair<int, int> PickWordSpanAt(std::string_view line, int index)
+{
     const int len = LineLength(line);
     if (len == 0)
-        return {};
+        return {0, 0};
     // The hit test always gives a byte of the line; anything else is pulled
     // onto the nearest byte so that no scan starts outside the line.
     if (index < 0)
@@ -42,8 +48,8 @@ std::string PickWordAt(std::string_view line, int index)
         }
     }
     if (end < start)
-        return {};
-    return std::string(line.substr(start, end - start + 1));
+        return {start, start};
+    return {start, end + 1};
 }
 
 char* CWordTokenizer::Next(char* text)

@@ -3,11 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The word around byte `index` of `line` (no line end; the line ends at its
 // first NUL); empty when the byte and its right neighbour are separators.
 // An index outside the line is taken as the nearest byte of the line.
 std::string PickWordAt(std::string_view line, int index);
+// The bytes [first, second) of the word PickWordAt gives; empty (first ==
+// second) when it gives none.
+std::pair<int, int> PickWordSpanAt(std::string_view line, int index);
 
 // Splits a zero-terminated string in place, strtok-style: the first call
 // passes the string, later calls pass nullptr. Separators that end a token

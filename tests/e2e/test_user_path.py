@@ -144,7 +144,8 @@ class UserPath(app_driver.AppDriver):
             self.x.key("Return")
         self.x.wait_gone("^開く$", "the file dialog closes on the typed path", STEP_TIMEOUT, self.proc)
         want = "\n".join(TEXT)
-        self.x.expect(lambda: self.text_of(self.text_pane) == want,
+        # Long lines wrap after a space, onto rows of their own.
+        self.x.expect(lambda: self.text_of(self.text_pane).replace(" \n", " ") == want,
                       lambda: "the text pane shows the opened text (it shows %r)" % self.text_of(self.text_pane))
 
     def first_word_place(self):

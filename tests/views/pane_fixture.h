@@ -90,6 +90,8 @@ protected:
         CTempDirTest::SetUp();
         m_pPreviousFeedback = SetUserFeedback(&m_feedback);
         m_pPreviousDialogs = SetPaneDialogs(&m_dialogs);
+        // The layout of one row per entry; the wrapping tests turn it on.
+        EXPECT_TRUE(WriteProfileString("Option", "Wrap", "0"));
         m_pDoc = std::make_unique<CZelmoraGuiDoc>();
     }
     void TearDown() override

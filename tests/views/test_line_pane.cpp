@@ -1,5 +1,6 @@
 // Layout, painting and scrolling of the panes, on the real widgets.
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "pane_fixture.h"
+#include "app/resource.h"
 #include "views/row_layout.h"
+#include "views/row_wrap.h"
 
 namespace {
 
@@ -70,34 +76,57 @@ TEST_F(LinePaneTest, TheResultPaneLeavesOutEachEntrysLineEnd)
     const QImage text = Grab(*m_pText);
     Keep(result, "result-crlf");
 
-    const QFontMetrics fm = Metrics(*m_pResult);
+    const QFontMetricsF fm(*m_pResult->GetDisplayFont(), m_pResult->viewport());
     const int h = m_pResult->GetTextMetrics().tmHeight;
-    const int w = m_pResult->GetTextMetrics().tmAveCharWidth;
-    const int word = fm.horizontalAdvance(QStringLiteral("word"));
-    const int list = fm.horizontalAdvance(QStringLiteral("list"));
+    const qreal cell = fm.horizontalAdvance(QLatin1Char('x'));
+    const int word = qRound(fm.horizontalAdvance(QStringLiteral("word")));
+    const int end = qCeil(fm.horizontalAdvance(QStringLiteral("word")) + fm.horizontalAdvance(QStringLiteral("list")));
+    const int cells = static_cast<int>(2 * cell) - 1;
     const QRgb red = qRgb(255, 0, 0);
-    EXPECT_GT(ShareOf(result, QRect(word, 1, list, h), red), 0.6);
-    EXPECT_EQ(ShareOf(result, QRect(word + list, 1, 2 * w, h), red), 0.0);
+    EXPECT_GT(ShareOf(result, QRect(word, 1, end - word, h), red), 0.6);
+    EXPECT_EQ(ShareOf(result, QRect(end + 1, 1, cells, h), red), 0.0);
     // The text pane draws every byte: CR and LF are one blank cell each.
-    EXPECT_EQ(ShareOf(text, QRect(word + list, 1, 2 * w, h), red), 1.0);
+    EXPECT_EQ(ShareOf(text, QRect(end + 1, 1, cells - 1, h), red), 1.0);
     // A final run of two bytes draws nothing; "a" stays.
     EXPECT_EQ(ShareOf(result, QRect(0, 1 + h, 100, h), red), 0.0);
     EXPECT_GT(ShareOf(result, QRect(0, 1 + 2 * h, fm.horizontalAdvance(QLatin1Char('a')), h), red), 0.5);
 }
 
-TEST_F(LinePaneTest, ControlBytesTakeOneHalfWidthCellAndBadBytesOneReplacement)
+// Where each piece of a row starts, in cells of the half-width advance
+// (fractional in the test font), so columns stay where a text put them.
+TEST_F(LinePaneTest, TabsKeepTheirColumnsAndEachBadByteTakesOneCell)
 {
     MakePanes();
-    const QFontMetrics fm = Metrics(*m_pText);
-    const int w = m_pText->GetTextMetrics().tmAveCharWidth;
-    EXPECT_EQ(w, fm.horizontalAdvance(QLatin1Char('x')));
-
-    const CRowLayout tab(std::string_view("a\tb"), false, *m_pText->GetDisplayFont(), m_pText->viewport(), w);
-    ASSERT_EQ(tab.Runs().size(), 3u);
-    EXPECT_TRUE(tab.Runs()[1].bCell);
-    EXPECT_EQ(tab.Runs()[1].x, fm.horizontalAdvance(QLatin1Char('a')));
-    EXPECT_EQ(tab.Runs()[2].x, fm.horizontalAdvance(QLatin1Char('a')) + w);
-    EXPECT_EQ(tab.Width(), fm.horizontalAdvance(QLatin1Char('a')) + w + fm.horizontalAdvance(QLatin1Char('b')));
+    const QFont font = *m_pText->GetDisplayFont();
+    const QFontMetricsF fm(font, m_pText->viewport());
+    const qreal cell = fm.horizontalAdvance(QLatin1Char('x'));
+    struct CCase {
+        const char* name;
+        std::string line;
+        std::vector<qreal> runX;  // x of each run, in cells
+        std::vector<CRowRun::EKind> kinds;
+    };
+    using K = CRowRun::EKind;
+    const CCase cases[] = {
+        {"tabAfterOne", "a\tb", {0, 1, 8}, {K::text, K::blank, K::text}},
+        {"tabAfterNine", "abcdefghi\tz", {0, 9, 16}, {K::text, K::blank, K::text}},
+        {"tabOnAStop", "abcdefgh\tz", {0, 8, 16}, {K::text, K::blank, K::text}},
+        // 0x85 0x40 is unassigned: two bytes, two cells; 0xFF and 0xFD stand alone.
+        {"unassignedPair", "\x85\x40z", {0, 2}, {K::bad, K::text}},
+        {"loneBytes", "a\xff\xfdz", {0, 1, 3}, {K::text, K::bad, K::text}},
+        {"otherControl", "a\x01z", {0, 1, 2}, {K::text, K::blank, K::text}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRowLayout layout(c.line, false, font, m_pText->viewport(), cell);
+        ASSERT_EQ(layout.Runs().size(), c.runX.size());
+        for (std::size_t i = 0; i < c.runX.size(); ++i) {
+            EXPECT_NEAR(layout.Runs()[i].x, c.runX[i] * cell, 0.01) << i;
+            EXPECT_EQ(layout.Runs()[i].eKind, c.kinds[i]) << i;
+        }
+        // The model the pane wraps and sizes its area with agrees.
+        EXPECT_NEAR(LineWidth(c.line, CCellAdvances(font, m_pText->viewport())), layout.Width(), 0.01);
+    }
 
     // 0x82 0xA0 is a hiragana; 0x85 0x40 is unassigned; 0xFF 0x81 are lone bytes.
     const CDecodedText decoded = DecodeForDisplay(std::string_view("\x82\xa0\x85\x40z\xff\x81", 7));
@@ -129,32 +158,46 @@ TEST_F(LinePaneTest, TheEraseUsesTheColourHeldBeforeThePaint)
     EXPECT_EQ(ShareOf(second, rightOfText, blue), 1.0);
 }
 
-TEST_F(LinePaneTest, TheAreaCoversEveryRowWithTenthsForPageAndLine)
+TEST_F(LinePaneTest, TheAreaFitsTheMeasuredRowsAndStepsByRowsAndCells)
 {
     MakePanes();
     Settle();  // the first paint measures the font
     const int h = m_pText->GetTextMetrics().tmHeight;
-    const int w = m_pText->GetTextMetrics().tmAveCharWidth;
+    const QFontMetricsF fm(*m_pText->GetDisplayFont(), m_pText->viewport());
+    const qreal cell = fm.horizontalAdvance(QLatin1Char('x'));
     ASSERT_GT(h, 0);
+    const QSize client = m_pText->viewport()->size();
 
     struct CCase {
         const char* name;
         int lines;
-        int length;
+        std::string line;
     };
-    for (const CCase& c : {CCase{"ten", 10, 70}, CCase{"threeThousand", 3000, 5}, CCase{"empty", 0, 0}}) {
+    for (const CCase& c : {CCase{"ten", 10, std::string(70, 'm')}, CCase{"threeThousand", 3000, "mmmmm"},
+                           CCase{"tabbed", 5, "a\tb\tc"}, CCase{"empty", 0, ""}}) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines(static_cast<std::size_t>(c.lines), std::string(static_cast<std::size_t>(c.length), 'm'));
-        SetText(lines);
+        SetText(std::vector<std::string>(static_cast<std::size_t>(c.lines), c.line));
         const int height = h * c.lines;
-        // An empty list's longest length is -1.
-        const int width = w * (c.lines == 0 ? -1 : c.length) + 20;
+        // The measured row, so its end can always be shown; an empty list
+        // keeps the old area of 20 pixels less a cell.
+        const qreal row = c.lines == 0 ? -cell : LineWidth(c.line, CCellAdvances(*m_pText->GetDisplayFont(),
+                                                                                 m_pText->viewport()));
+        const int width = qCeil(row) + 20;
         EXPECT_EQ(m_pText->GetTotalSize(), QSize(width, height));
-        EXPECT_EQ(m_pText->GetPageSize(), QSize(width / 10, height / 10));
-        EXPECT_EQ(m_pText->GetLineSize(), QSize(width / 100, height / 100));
-        const int client = m_pText->viewport()->height();
-        EXPECT_EQ(m_pText->verticalScrollBar()->maximum(), std::max(0, height - client));
+        // A line is a row or a cell, a page what is visible less one of them.
+        EXPECT_EQ(m_pText->GetLineSize(), QSize(qRound(cell), h));
+        EXPECT_EQ(m_pText->GetPageSize(), QSize(client.width() - qRound(cell), (client.height() / h - 1) * h));
+        EXPECT_EQ(m_pText->verticalScrollBar()->singleStep(), h);
+        EXPECT_EQ(m_pText->verticalScrollBar()->maximum(), std::max(0, height - client.height()));
     }
+
+    // A fractional advance (6.5 pixels in the test font) summed over 2,047
+    // bytes: the last cell of the row is inside the area.
+    ASSERT_NE(cell, std::floor(cell)) << "the test font's advance is whole";
+    SetText({std::string(2047, 'w'), "x"});
+    EXPECT_GE(m_pText->GetTotalSize().width(), 2047 * cell);
+    m_pText->horizontalScrollBar()->setValue(m_pText->horizontalScrollBar()->maximum());
+    EXPECT_GE(m_pText->horizontalScrollBar()->value() + client.width(), qCeil(2047 * cell));
 
     // No 16-bit cap: the last of 3000 rows can be scrolled into view and painted.
     std::vector<std::string> lines(3000, "filler");
@@ -208,30 +251,170 @@ TEST_F(LinePaneTest, AWindowOnALoadedDocumentMeasuresItsAreaAfterTheFirstPaint)
     QTRY_COMPARE(m_pText->GetTotalSize().height(), 500 * h);
 }
 
-TEST_F(LinePaneTest, AnUpdateKeepsTheScrollPositionInsideTheNewArea)
+TEST_F(LinePaneTest, AListFilledAnewStartsAtItsFirstRowFullyLeft)
 {
     MakePanes();
-    SetText(std::vector<std::string>(400, "row"));
+    SetText(std::vector<std::string>(400, std::string(300, 'r')));
     Settle();
     const int h = m_pText->GetTextMetrics().tmHeight;
-    m_pText->ScrollToPosition(QPoint(0, 100 * h));
-    SetText(std::vector<std::string>(400, "other"));
-    EXPECT_EQ(m_pText->GetScrollPosition().y(), 100 * h);
-    SetText(std::vector<std::string>(20, "short"));
-    EXPECT_EQ(m_pText->GetScrollPosition().y(), std::max(0, 20 * h - m_pText->viewport()->height()));
+    m_pText->ScrollToPosition(QPoint(50, 100 * h));
+    SetText(std::vector<std::string>(400, std::string(300, 'o')));
+    EXPECT_EQ(m_pText->GetScrollPosition(), QPoint(0, 0));
+    // Lines added at the end keep the place.
+    m_pText->ScrollToPosition(QPoint(50, 100 * h));
+    m_pDoc->m_textList.AddTail("more");
+    m_pDoc->UpdateAllViews();
+    EXPECT_EQ(m_pText->GetScrollPosition(), QPoint(50, 100 * h));
 }
 
-TEST_F(LinePaneTest, ThePanesTakeNoKeys)
+TEST_F(LinePaneTest, AFontChangeKeepsTheTopRowAndTheLeftCharacter)
 {
     MakePanes();
-    SetText(std::vector<std::string>(400, "row"));
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back("row " + std::to_string(i) + " " + std::string(200, 'x'));
+    SetText(lines);
     Settle();
-    for (const int key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End, Qt::Key_F6}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(m_pText.get(), &press);
+    const int h = m_pText->GetTextMetrics().tmHeight;
+    m_pText->ScrollToRow(3210);
+    const qreal oldCell = QFontMetricsF(*m_pText->GetDisplayFont(), m_pText->viewport()).horizontalAdvance('x');
+    m_pText->horizontalScrollBar()->setValue(qRound(40 * oldCell));
+    ASSERT_EQ(m_pText->GetScrollPosition().y(), 3210 * h);
+
+    m_dialogs.m_font = [](LOGFONT& lf, COLORREF&) {
+        lf.lfHeight = -25;
+        return true;
+    };
+    EXPECT_TRUE(m_pText->OnCommand(ID_FONT));
+    Settle();
+    const int newH = m_pText->GetTextMetrics().tmHeight;
+    ASSERT_NE(newH, h);
+    EXPECT_EQ(m_pText->GetTopRow(), 3210u);
+    EXPECT_EQ(m_pText->GetScrollPosition().y(), 3210 * newH);
+    const qreal newCell = QFontMetricsF(*m_pText->GetDisplayFont(), m_pText->viewport()).horizontalAdvance('x');
+    EXPECT_NEAR(m_pText->GetScrollPosition().x(), 40 * newCell, 1.0);
+}
+
+TEST_F(LinePaneTest, LinesALookupAppendsOutOfSightAreScrolledIntoView)
+{
+    MakePanes();
+    std::vector<std::string> found;
+    for (int i = 0; i < 2000; ++i)
+        found.push_back("the line " + std::to_string(i) + "\r\n");
+    SetResults(found);
+    Settle();
+    const int h = m_pResult->GetTextMetrics().tmHeight;
+    ASSERT_EQ(m_pResult->GetScrollPosition().y(), 0);
+    // A phrase lookup adds its lines after those listed.
+    for (int i = 0; i < 30; ++i)
+        m_pDoc->m_resultList.AddTail("look up " + std::to_string(i) + "\r\n");
+    m_pDoc->UpdateAllViews();
+    Settle();
+    const std::int64_t top = m_pResult->ScrollY();
+    EXPECT_LE(top, 2000 * h);
+    EXPECT_GE(top + m_pResult->viewport()->height(), 2001 * h);
+    // Appended where they can be seen, they leave the place alone.
+    m_pResult->ScrollToPosition(QPoint(0, 0));
+    m_pDoc->m_resultList.RemoveAll();
+    m_pDoc->m_resultList.AddTail("a\r\n");
+    m_pDoc->UpdateAllViews();
+    m_pDoc->m_resultList.AddTail("b\r\n");
+    m_pDoc->UpdateAllViews();
+    EXPECT_EQ(m_pResult->GetScrollPosition().y(), 0);
+}
+
+// The reading keys on a long text; every other key reaches the frame.
+TEST_F(LinePaneTest, TheReadingKeysAndTheWheelScrollByRowsAndPages)
+{
+    MakePanes();
+    std::vector<std::string> lines(1000000, "a row of the text, long enough to scroll it sideways as well: " +
+                                                std::string(100, 'z'));
+    SetText(lines);
+    Settle();
+    CLinePane& pane = *m_pText;
+    const int h = pane.GetTextMetrics().tmHeight;
+    const int cell = qRound(QFontMetricsF(*pane.GetDisplayFont(), pane.viewport()).horizontalAdvance('x'));
+    const int visible = pane.viewport()->height() / h;
+    QScrollBar* v = pane.verticalScrollBar();
+    QScrollBar* hBar = pane.horizontalScrollBar();
+    ASSERT_GT(visible, 2);
+    ASSERT_EQ(v->maximum(), 1000000 * h - pane.viewport()->height());
+
+    struct CKey {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::function<QPoint(QPoint)> expected;
+    };
+    const CKey keys[] = {
+        {"down", Qt::Key_Down, Qt::NoModifier, [&](QPoint p) { return p + QPoint(0, h); }},
+        {"pageDown", Qt::Key_PageDown, Qt::NoModifier, [&](QPoint p) { return p + QPoint(0, (visible - 1) * h); }},
+        {"up", Qt::Key_Up, Qt::NoModifier, [&](QPoint p) { return p - QPoint(0, h); }},
+        {"pageUp", Qt::Key_PageUp, Qt::NoModifier, [&](QPoint p) { return p - QPoint(0, (visible - 1) * h); }},
+        {"right", Qt::Key_Right, Qt::NoModifier, [&](QPoint p) { return p + QPoint(cell, 0); }},
+        {"left", Qt::Key_Left, Qt::NoModifier, [&](QPoint p) { return p - QPoint(cell, 0); }},
+        {"end", Qt::Key_End, Qt::NoModifier, [&](QPoint p) { return QPoint(hBar->maximum(), p.y()); }},
+        {"home", Qt::Key_Home, Qt::NoModifier, [&](QPoint p) { return QPoint(0, p.y()); }},
+        {"ctrlEnd", Qt::Key_End, Qt::ControlModifier, [&](QPoint p) { return QPoint(p.x(), v->maximum()); }},
+        {"ctrlHome", Qt::Key_Home, Qt::ControlModifier, [&](QPoint p) { return QPoint(p.x(), 0); }},
+    };
+    pane.ScrollToPosition(QPoint(10 * cell, 500 * h));
+    for (const CKey& k : keys) {
+        SCOPED_TRACE(k.name);
+        const QPoint before = pane.GetScrollPosition();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+        QApplication::sendEvent(&pane, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(pane.GetScrollPosition(), k.expected(before));
+    }
+    // F6, the accelerators and the mnemonics are the frame's.
+    for (const auto& [key, mods] : {std::pair{Qt::Key_F6, Qt::NoModifier}, std::pair{Qt::Key_O, Qt::ControlModifier},
+                                    std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_Down, Qt::ShiftModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&pane, &press);
         EXPECT_FALSE(press.isAccepted()) << key;
     }
-    EXPECT_EQ(m_pText->GetScrollPosition(), QPoint(0, 0));
+
+    // One wheel notch: the desktop's rows.
+    pane.ScrollToPosition(QPoint(0, 0));
+    QWheelEvent wheel(QPointF(10, 10), pane.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.viewport(), &wheel);
+    EXPECT_EQ(pane.GetScrollPosition().y(), QApplication::wheelScrollLines() * h);
+
+    // Dragging the thumb to its end shows the last row.
+    v->setSliderPosition(v->maximum());
+    const std::vector<CPaneRow> shown = pane.RowsFrom(pane.GetTopRow(), visible + 2);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().nEntry, 999999u);
+}
+
+// Where rows would pass INT_MAX pixels the bar counts rows: the last row of
+// a text can be shown at any font size.
+TEST_F(LinePaneTest, RowsBeyondTwoToTheThirtyFirstPixelsCanBeScrolledTo)
+{
+    ASSERT_TRUE(WriteProfileString("Font", "DisplayFont", "-2000 0 0 0 400 0 0 0 128 0 0 0 0"));
+    MakePanes();
+    SetText({"x"});
+    Settle();
+    const std::int64_t rowHeight = m_pText->GetTextMetrics().tmHeight;
+    ASSERT_GT(rowHeight, 1000);
+    const std::size_t count = static_cast<std::size_t>(INT_MAX / rowHeight) + 1000;
+    m_pDoc->m_textList.RemoveAll();
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        m_pDoc->m_textList.AddTail("row");
+    m_pDoc->m_textList.AddTail("last");
+    m_pDoc->UpdateAllViews();
+    Settle();
+    QScrollBar* v = m_pText->verticalScrollBar();
+    v->setValue(v->maximum());
+    const std::vector<CPaneRow> shown = m_pText->RowsFrom(m_pText->GetTopRow(), 3);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().nEntry, count - 1);
+    EXPECT_GT(m_pText->ScrollY(), std::int64_t{INT_MAX});
+    // The double-click there takes the last row's word.
+    const int y = static_cast<int>(static_cast<std::int64_t>(count - 1) * rowHeight + rowHeight / 2 - m_pText->ScrollY());
+    EXPECT_EQ(m_pText->WordAt(QPoint(5, y)).value_or("(none)"), "last");
 }
 
 bool Found(const char* program)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "dialogs/manual_word_dlg.h"
@@ -108,11 +109,13 @@ TEST_P(HitTestTest, FindsTheByteThePaneDrewUnderThePoint)
     MakePanes();
     SetText(c.lines);
     Settle();
-    const QFontMetrics fm = Metrics(*m_pText);
+    const QFontMetricsF fm(*m_pText->GetDisplayFont(), m_pText->viewport());
     const int h = m_pText->GetTextMetrics().tmHeight;
     // Widths the way the pane lays a line out: each piece between ESC and
-    // C0 bytes measured whole, ESC taking no width, a C0 byte one cell.
-    int x = 0;
+    // C0 bytes measured whole, ESC taking no width, a tab to the next stop
+    // of eight half-width cells.
+    const qreal cell = fm.horizontalAdvance(QLatin1Char('x'));
+    qreal x = 0;
     std::string piece;
     auto flush = [&] {
         x += fm.horizontalAdvance(QString::fromStdString(Cp932ToUtf8(piece)));
@@ -122,14 +125,16 @@ TEST_P(HitTestTest, FindsTheByteThePaneDrewUnderThePoint)
         const unsigned char b = static_cast<unsigned char>(ch);
         if (b < 0x20) {
             flush();
-            if (b != 0x1b)
-                x += m_pText->GetTextMetrics().tmAveCharWidth;
+            if (b == '\t')
+                x = (std::floor(x / (8 * cell)) + 1) * 8 * cell;
+            else if (b != 0x1b)
+                x += cell;
         } else {
             piece += ch;
         }
     }
     flush();
-    const QPoint point(x + c.dx, 1 + c.row * h + h / 2);
+    const QPoint point(static_cast<int>(std::floor(x)) + c.dx, 1 + c.row * h + h / 2);
     EXPECT_EQ(m_pText->ByteAt(point), c.expectedByte);
     const std::optional<std::string> word = m_pText->WordAt(point);
     if (c.expectedByte < 0)
@@ -153,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         CHitCase{"doubleByteCharacter", {"\x93\xfa\x96\x7b\x8c\xea cat"}, 0, "\x93\xfa", 1, 3, "\x8c\xea"},
         CHitCase{"asciiAfterDoubleByte", {"\x93\xfa\x96\x7b\x8c\xea cat"}, 0, "\x93\xfa\x96\x7b\x8c\xea c", 1, 8,
                  "cat"},
-        // ESC bytes take no width, a tab one cell: "ef" starts after them.
+        // ESC bytes take no width, a tab runs to the next stop: "ef" starts after them.
         CHitCase{"afterEscAndTab", {"ab\x1b" "cd\tef"}, 0, "ab\x1b" "cd\t", 1, 6, "ef"},
         CHitCase{"onTheTab", {"ab\x1b" "cd\tef"}, 0, "ab\x1b" "cd", 1, 5, "ef"},
         CHitCase{"emptyRow", {"", "x"}, 0, "", 0, -1, ""}),
@@ -449,9 +454,11 @@ TEST_F(LookupCommandTest, APaneThatPaintsWhileItsListRefillsDrawsOnlyTheRowsItHo
     // pane is blank.
     int staleFrames = 0;  // painted while scrolled past every row the list holds
     int badFrames = 0;
+    int frames = 0;
     auto paintDuring = [&](CLinePane* pPane, const CSortedStringList* pList) {
         pHookDoc->m_onPump = [&, pPane, pList] {
             const QImage image = Grab(*pPane);
+            ++frames;
             const int h = pPane->GetTextMetrics().tmHeight;
             const int scrollY = pPane->GetScrollPosition().y();
             const auto rowsEnd = static_cast<std::int64_t>(pList->GetCount()) * h + 1 - scrollY;
@@ -470,18 +477,22 @@ TEST_F(LookupCommandTest, APaneThatPaintsWhileItsListRefillsDrawsOnlyTheRowsItHo
     Settle();
     DoubleClick(Qt::LeftButton, PointAt(0, "The ca"));
     EXPECT_EQ(Results(), (Lines{"cat n. \x94\x4c\r\n", "cats pl.\r\n"}));
-    EXPECT_GT(staleFrames, 0);
+    // A list filled anew starts at its first row: no frame is scrolled past it.
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(staleFrames, 0);
     EXPECT_EQ(badFrames, 0);
 
     SetText(many);
     Settle();
     m_pText->ScrollToPosition(QPoint(0, m_pText->verticalScrollBar()->maximum()));
     staleFrames = 0;
+    frames = 0;
     paintDuring(m_pText.get(), &m_pDoc->m_textList);
     WriteFile("short.txt", std::string("one\ntwo\nthree\n"));
     EXPECT_TRUE(m_pDoc->OpenTextFrom(Path("short.txt")));
     EXPECT_EQ(m_pDoc->m_textList.GetCount(), 3u);
-    EXPECT_GT(staleFrames, 0);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(staleFrames, 0);
     EXPECT_EQ(badFrames, 0);
     pHookDoc->m_onPump = nullptr;
     Settle();

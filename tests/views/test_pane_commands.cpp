@@ -138,6 +138,7 @@ TEST_F(PaneCommandTest, TheBackgroundColourIsHeldForTheEraseByThePaneThatChoseIt
 
 TEST_F(PaneCommandTest, AColourThatCannotBeStoredIsReported)
 {
+    std::filesystem::remove(ProfilePath());
     std::filesystem::create_directories(ProfilePath());
     m_dialogs.m_color = RGB(0, 255, 0);
     EXPECT_TRUE(m_pText->OnCommand(ID_TEXT_COLOR));
