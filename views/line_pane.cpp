@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 #include "app/resource.h"
+#include "base/processors.h"
 #include "dialogs/user_feedback.h"
 #include "res/string_table.h"
 #include "views/dropped_files.h"
@@ -33,6 +35,9 @@ constexpr int kWidthMargin = 20;
 constexpr int kInitialArea = 100;
 // How often a pane looks for lines a running lookup has added.
 constexpr int kFillIntervalMs = 30;
+// Lines a wrapping thread takes at least, and the most threads.
+constexpr std::size_t kEntriesPerWrapThread = 32768;
+constexpr unsigned kMaxWrapThreads = 8;
 // One pane pixel on paper.
 constexpr double kPanePixelsPerInch = 96.0;
 
@@ -234,18 +239,45 @@ void CLinePane::MeasureRows(std::size_t from)
     const std::size_t count = list.GetCount();
     if (from >= count)
         return;
+    // Builds the row index here, so the threads below only read it.
     CSortedStringList::POSITION pos = list.FindIndex(from);
-    for (std::size_t k = from; k < count && pos != nullptr; ++k) {
-        const std::string_view entry = list.GetNext(pos);
-        if (m_bWrapped) {
-            WrapEntry(entry, m_wrapScratch);
-            m_rowStarts.push_back(m_rowStarts.back() + m_wrapScratch.size());
-        } else if (WidthBound(entry, m_advances) > m_widest) {
-            m_widest = std::max(m_widest, LineWidth(entry, m_advances));
+    if (!m_bWrapped) {
+        for (std::size_t k = from; k < count && pos != nullptr; ++k) {
+            const std::string_view entry = list.GetNext(pos);
+            if (WidthBound(entry, m_advances) > m_widest)
+                m_widest = std::max(m_widest, LineWidth(entry, m_advances));
         }
+        m_nMapped = count;
+        return;
     }
+    // A long text is wrapped on several threads, each counting the rows of
+    // one stretch of lines; the list is only read meanwhile.
+    const std::size_t n = count - from;
+    const unsigned threads =
+        n < kEntriesPerWrapThread ? 1u : std::min<unsigned>(UsableProcessors(), kMaxWrapThreads);
+    std::vector<std::uint32_t> rows(n);
+    auto wrapStretch = [this, &list, &rows, from, n, threads](unsigned t) {
+        const std::size_t begin = n * t / threads;
+        const std::size_t end = n * (t + 1) / threads;
+        std::vector<int> starts;
+        CSortedStringList::POSITION at = list.FindIndex(from + begin);
+        for (std::size_t i = begin; i < end && at != nullptr; ++i) {
+            WrapEntry(list.GetNext(at), starts);
+            rows[i] = static_cast<std::uint32_t>(starts.size());
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(wrapStretch, t);
+    wrapStretch(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    m_rowStarts.reserve(count + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        m_rowStarts.push_back(m_rowStarts.back() + rows[i]);
     m_nMapped = count;
 }
+
 void CLinePane::SyncRows()
 {
     CSortedStringList& list = List();

@@ -25,23 +25,18 @@ CCellAdvances::CCellAdvances(const QFont& font, QPaintDevice* pDevice)
         }
         m_single[static_cast<std::size_t>(c)] = advance;
         m_widestPerByte = std::max(m_widestPerByte, advance);
+        m_lead[static_cast<std::size_t>(c)] = IsLeadByte(static_cast<unsigned char>(c));
+        m_trail[static_cast<std::size_t>(c)] = IsTrailByte(static_cast<unsigned char>(c));
     }
     m_single[0x1B] = 0;
 }
 
-qreal CCellAdvances::AdvanceAt(std::string_view line, std::size_t i, qreal x, int* pLength) const
+qreal CCellAdvances::TabAdvance(qreal x) const
 {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    *pLength = 1;
-    if (IsLeadByte(c) && i + 1 < line.size() && IsTrailByte(static_cast<unsigned char>(line[i + 1]))) {
-        *pLength = 2;
-        return m_double;
-    }
-    if (c == '\t' && m_cell > 0) {
-        const qreal stop = kTabCells * m_cell;
-        return (std::floor(x / stop + 1e-6) + 1) * stop - x;
-    }
-    return m_single[c];
+    if (m_cell <= 0)
+        return 0;
+    const qreal stop = kTabCells * m_cell;
+    return (std::floor(x / stop + 1e-6) + 1) * stop - x;
 }
 
 qreal LineWidth(std::string_view line, const CCellAdvances& advances)

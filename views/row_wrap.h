@@ -25,14 +25,30 @@ public:
     // The widest advance any character but a tab has, per byte of it.
     qreal WidestPerByte() const { return m_widestPerByte; }
     // The advance of the character at `i` of `line` when it starts at x; the
-    // character's length in bytes goes to *pLength.
-    qreal AdvanceAt(std::string_view line, std::size_t i, qreal x, int* pLength) const;
+    // character's length in bytes goes to *pLength. Inline: wrapping a long
+    // text calls it for every byte.
+    qreal AdvanceAt(std::string_view line, std::size_t i, qreal x, int* pLength) const
+    {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        *pLength = 1;
+        if (m_lead[c] && i + 1 < line.size() && m_trail[static_cast<unsigned char>(line[i + 1])]) {
+            *pLength = 2;
+            return m_double;
+        }
+        if (c == '\t')
+            return TabAdvance(x);
+        return m_single[c];
+    }
 
 private:
+    qreal TabAdvance(qreal x) const;
+
     qreal m_cell = 0;
     qreal m_double = 0;
     qreal m_widestPerByte = 0;
     std::array<qreal, 256> m_single{};
+    std::array<bool, 256> m_lead{};
+    std::array<bool, 256> m_trail{};
 };
 
 // The width of `line` laid out in one row.

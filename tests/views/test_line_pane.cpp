@@ -417,6 +417,43 @@ TEST_F(LinePaneTest, RowsBeyondTwoToTheThirtyFirstPixelsCanBeScrolledTo)
     EXPECT_EQ(m_pText->WordAt(QPoint(5, y)).value_or("(none)"), "last");
 }
 
+// However large the stored font, the pane paints and then rests: a paint
+// never queues an update that queues another paint.
+TEST_F(LinePaneTest, AHugeFontPaintsAndThenRests)
+{
+    for (const char* font : {"-20000 0 0 0 400 0 0 0 128 0 0 0 0", "30000 0 0 0 400 0 0 0 128 0 0 0 0"}) {
+        SCOPED_TRACE(font);
+        ASSERT_TRUE(WriteProfileString("Font", "DisplayFont", font));
+        m_pText.reset();
+        m_pResult.reset();
+        MakePanes();
+        SetText({"word", "another word"});
+        struct CPaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        m_pText->viewport()->installEventFilter(&counter);
+        m_pText->viewport()->update();
+        QTRY_VERIFY(counter.paints > 0);
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+        const int settled = counter.paints;
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+        EXPECT_EQ(counter.paints, settled);
+        m_pText->viewport()->removeEventFilter(&counter);
+    }
+}
+
 bool Found(const char* program)
 {
     return !std::string(program).empty() && std::string(program).find("NOTFOUND") == std::string::npos;

@@ -183,6 +183,46 @@ TEST_F(WordMarkingTest, AnInflectedLookupMarksTheBaseForm)
     EXPECT_EQ(m_status, (Lines{"harbours \u2192 harbour: 2 行"}));
 }
 
+// The occurrence looked up is marked in the text too, until the next lookup.
+TEST_F(WordMarkingTest, TheTextPaneMarksTheOccurrenceLookedUp)
+{
+    UseRedHighlight();
+    MakePanes();
+    SetText({"the harbour of harbour town"});
+    Settle();
+    const QFontMetricsF fm(*m_pText->GetDisplayFont(), m_pText->viewport());
+    const int h = m_pText->GetTextMetrics().tmHeight;
+    auto cells = [&](const char* before, const char* word) {
+        const qreal x0 = fm.horizontalAdvance(QString::fromLatin1(before));
+        const qreal x1 = fm.horizontalAdvance(QString::fromLatin1(before) + QLatin1String(word));
+        return QRect(qCeil(x0) + 1, 2, static_cast<int>(x1 - x0) - 2, h - 2);
+    };
+    const QRect second = cells("the harbour of ", "harbour");
+    const QRect first = cells("the ", "harbour");
+    const QRect of = cells("the harbour ", "of");
+    QTest::mouseDClick(m_pText->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    Settle();
+    QImage image = Grab(*m_pText);
+    Keep(image, "text-pane-mark");
+    EXPECT_GT(ShareOf(image, second, kRed), 0.5);
+    EXPECT_EQ(ShareOf(image, first, kRed), 0.0);
+
+    QTest::mouseDClick(m_pText->viewport(), Qt::LeftButton, Qt::NoModifier, of.center());
+    Settle();
+    image = Grab(*m_pText);
+    EXPECT_GT(ShareOf(image, of, kRed), 0.5);
+    EXPECT_EQ(ShareOf(image, second, kRed), 0.0);
+
+    // Off, and on a text opened anew, nothing is marked.
+    ASSERT_TRUE(WriteProfileInt("Option", "MarkWord", 0));
+    m_pText->viewport()->repaint();
+    EXPECT_EQ(ShareOf(Grab(*m_pText), of, kRed), 0.0);
+    ASSERT_TRUE(WriteProfileInt("Option", "MarkWord", 1));
+    SetText({"the harbour of harbour town"});
+    Settle();
+    EXPECT_EQ(ShareOf(Grab(*m_pText), of, kRed), 0.0);
+}
+
 TEST_F(WordMarkingTest, WithMarkWordOffNothingIsMarked)
 {
     UseRedHighlight();

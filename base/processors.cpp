@@ -1,0 +1,14 @@
+#include "base/processors.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1u, static_cast<unsigned>(CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
