@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "app/reading_options.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "dialogs/user_feedback.h"
@@ -22,6 +23,9 @@ namespace {
 // result pane beside it.
 QRect NewFrameGeometry(const QMdiArea& area, int nExisting)
 {
+    // The only window takes the whole work area when windows fit the screen.
+    if (nExisting == 0 && IsReadingOptionOn(EReadingOption::keepPlacement))
+        return QRect(QPoint(), area.viewport()->size());
     const int step = area.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
     const QSize size = area.viewport()->size();
     const int width = std::max(size.width() * 3 / 4, CSplitFrame::kTextPaneWidth * 2);
@@ -102,6 +106,7 @@ CSplitFrame* CDocTemplate::CreateNewFrame(CZelmoraGuiDoc* pDoc)
     pFrame->setGeometry(NewFrameGeometry(*m_pMdiArea, nExisting));
     UpdateFrameCounts(*pEntry);
     pFrame->show();
+    pFrame->PlaceSplitBar();
     m_pMdiArea->setActiveSubWindow(pFrame);
     pFrame->SetActivePane(1);
     Changed();
@@ -140,6 +145,14 @@ void CDocTemplate::OnDocumentTitleChanged(CZelmoraGuiDoc* pDoc)
             pFrame->UpdateFrameTitle();
     }
     Changed();
+}
+
+void CDocTemplate::OnDocumentMessage(CZelmoraGuiDoc* pDoc)
+{
+    if (m_onMessage)
+        m_onMessage(pDoc);
+    else
+        ShowStatusMessage(pDoc->GetLookupMessage());
 }
 
 void CDocTemplate::OnDocumentStateChanged(CZelmoraGuiDoc*)

@@ -22,6 +22,8 @@ public:
     void SetPaneFactory(CSplitFrame::SPaneFactory panes) { m_panes = std::move(panes); }
     // Told when a document's state, title or set of windows changed.
     void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // Told when a document's lookup message changed (default: shown at once).
+    void SetOnDocumentMessage(std::function<void(CZelmoraGuiDoc*)> onMessage) { m_onMessage = std::move(onMessage); }
     void SetRecentFileSink(std::function<void(const std::string&)> sink) { m_addToRecent = std::move(sink); }
 
     // New (no path) or the framework's open path (a path that must open; its
@@ -40,6 +42,7 @@ public:
     // IDocHost
     void OnDocumentTitleChanged(CZelmoraGuiDoc* pDoc) override;
     void OnDocumentStateChanged(CZelmoraGuiDoc* pDoc) override;
+    void OnDocumentMessage(CZelmoraGuiDoc* pDoc) override;
     void AddToRecentFileList(const std::string& path) override;
     void CloseDocument(CZelmoraGuiDoc* pDoc) override;
     // Each text loaded as the panes' Open loads it, in a new window of its
@@ -64,5 +67,6 @@ private:
     std::vector<SDocEntry> m_docs;
     int m_nUntitledCount = 0;
     std::function<void()> m_onChanged;
+    std::function<void(CZelmoraGuiDoc*)> m_onMessage;
     std::function<void(const std::string&)> m_addToRecent;
 };

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -24,6 +25,7 @@
 #include "app/reading_options.h"
 #include "app/recent_file_list.h"
 #include "app/resource.h"
+#include "app/window_placement.h"
 #include "dialogs/user_feedback.h"
 #include "doc/zelmora_gui_doc.h"
 #include "res/string_table.h"
@@ -91,9 +93,23 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
     // Closing the active window brings back the one active before it.
     m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateCommandUI();
+        ShowActiveWindowMessage();
+    });
+    m_pMdiArea->viewport()->installEventFilter(this);
+    if (m_pTemplate) {
+        m_pTemplate->SetOnDocumentMessage([this](CZelmoraGuiDoc* pDoc) {
+            // A lookup that ends while a window of another document is active
+            // keeps its message for when its own window is active again.
+            const CSplitFrame* pActive = GetActiveFrame();
+            if (!pActive || pActive->GetDocument() == pDoc)
+                ShowLookupMessage(pDoc->GetLookupMessage());
+        });
+    }
 
     CreateActions();
+    CreateWindowKeys();
     m_menusNoDoc = BuildMenuBar(MenuBarNoDocument());
     m_menusDoc = BuildMenuBar(MenuBarDocument());
     ShowMenuBar(false);
@@ -112,6 +128,8 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
 
 CMainFrame::~CMainFrame()
 {
+    if (m_pTemplate)
+        m_pTemplate->SetOnDocumentMessage(nullptr);
     disconnect(qApp, nullptr, this, nullptr);
     m_indicatorTimer.stop();
     // The document windows go while the frame is still whole.
@@ -191,6 +209,44 @@ void CMainFrame::CreateActions()
     m_pRecentPlaceholder->setData(ID_FILE_MRU_FILE1);
 }
 
+void CMainFrame::CreateWindowKeys()
+{
+    // Not commands of the table: keys every multi-document program has.
+    // Without keys while switched off, so the keys then reach the panes as before.
+    const QList<QKeySequence> keys[3] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* pAction = new QAction(this);
+        m_windowKeys[i] = keys[i];
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        pAction->setEnabled(false);
+        addAction(pAction);
+        m_windowKeyActions[i] = pAction;
+    }
+    connect(m_windowKeyActions[kCloseWindowKey], &QAction::triggered, this, [this] {
+        if (CSplitFrame* pFrame = GetActiveFrame())
+            pFrame->close();
+        UpdateCommandUI();
+    });
+    connect(m_windowKeyActions[kNextWindowKey], &QAction::triggered, this, [this] { ActivateNeighbour(1); });
+    connect(m_windowKeyActions[kPrevWindowKey], &QAction::triggered, this, [this] { ActivateNeighbour(-1); });
+}
+
+void CMainFrame::ActivateNeighbour(int nStep)
+{
+    const std::vector<CSplitFrame*> frames = GetFrames();
+    const auto it = std::find(frames.begin(), frames.end(), GetActiveFrame());
+    if (frames.size() < 2 || it == frames.end())
+        return;
+    const int n = static_cast<int>(frames.size());
+    const int next = (static_cast<int>(it - frames.begin()) + nStep + n) % n;
+    m_pMdiArea->setActiveSubWindow(frames[next]);
+    UpdateCommandUI();
+}
+
 std::vector<QMenu*> CMainFrame::BuildMenuBar(std::span<const SMenu> menus)
 {
     std::vector<QMenu*> built;
@@ -259,6 +315,16 @@ void CMainFrame::WatchMenu(QMenu* pMenu, bool bTopLevel)
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::Resize && pWatched == m_pMdiArea->viewport() &&
+        IsReadingOptionOn(EReadingOption::keepPlacement)) {
+        // The only window, filling the work area, goes on filling it (the
+        // main window may reach its size after the first window was made).
+        const auto* pResize = static_cast<QResizeEvent*>(pEvent);
+        const std::vector<CSplitFrame*> frames = GetFrames();
+        if (frames.size() == 1 && !frames[0]->isMinimized() && !frames[0]->isMaximized() &&
+            frames[0]->geometry() == QRect(QPoint(), pResize->oldSize()))
+            frames[0]->setGeometry(QRect(QPoint(), pResize->size()));
+    }
     if (pEvent->type() == QEvent::Leave) {
         if (auto* pMenu = qobject_cast<QMenu*>(pWatched)) {
             // The menu drops its highlight once it has seen the leave.
@@ -325,6 +391,13 @@ void CMainFrame::UpdateCommandUI()
     ShowMenuBar(!GetFrames().empty());
     for (const auto& [nID, pAction] : m_actions)
         pAction->setEnabled(m_pRouter->IsEnabled(nID));
+    const bool bWindowKeys = IsReadingOptionOn(EReadingOption::windowKeys);
+    for (int i = 0; i < 3; ++i) {
+        QAction* pAction = m_windowKeyActions[i];
+        if (pAction->shortcuts().isEmpty() == bWindowKeys)
+            pAction->setShortcuts(bWindowKeys ? m_windowKeys[i] : QList<QKeySequence>());
+        pAction->setEnabled(bWindowKeys && GetActiveFrame());
+    }
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar && m_wndToolBar->isVisibleTo(this));
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
     m_actions.at(ID_OPTION_INFLECTIONS)->setChecked(IsReadingOptionOn(EReadingOption::inflections));
@@ -372,6 +445,7 @@ void CMainFrame::UpdateWindowList()
     for (std::size_t i = 0; i < frames.size(); ++i) {
         QAction* pAction = m_windowListActions[i + 1];
         CSplitFrame* pFrame = frames[i];
+        pFrame->UpdateFrameTitle();
         QString title = pFrame->windowTitle();
         title.replace(QLatin1Char('&'), QLatin1String("&&"));
         pAction->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
@@ -379,8 +453,12 @@ void CMainFrame::UpdateWindowList()
         pAction->disconnect(this);
         connect(pAction, &QAction::triggered, this, [this, pFrame] {
             const std::vector<CSplitFrame*> now = GetFrames();
-            if (std::find(now.begin(), now.end(), pFrame) != now.end())
+            if (std::find(now.begin(), now.end(), pFrame) != now.end()) {
+                // Chosen to be read: a minimised window comes back.
+                if (pFrame->isMinimized())
+                    pFrame->showNormal();
                 m_pMdiArea->setActiveSubWindow(pFrame);
+            }
             UpdateCommandUI();
         });
     }
@@ -396,7 +474,7 @@ void CMainFrame::UpdateTitle()
         // finished one.
         title += QStringLiteral(" - [") + pFrame->windowTitle() + QStringLiteral("]");
     } else if (pFrame) {
-        title += QStringLiteral(" - ") + QString::fromStdString(pFrame->GetDocument()->GetTitle());
+        title += QStringLiteral(" - ") + CSplitFrame::Caption(*pFrame->GetDocument(), 0);
     }
     if (windowTitle() != title)
         setWindowTitle(title);
@@ -416,8 +494,50 @@ void CMainFrame::UpdateIndicators()
 
 void CMainFrame::SetMessageText(const QString& text)
 {
+    m_bShowsLookupMessage = false;
     if (m_pMessagePane && m_pMessagePane->text() != text)
         m_pMessagePane->setText(text);
+}
+
+void CMainFrame::ShowLookupMessage(const QString& text)
+{
+    SetMessageText(text);
+    m_bShowsLookupMessage = !text.isEmpty();
+    m_pMessageFrame = GetActiveFrame();
+}
+
+void CMainFrame::ShowActiveWindowMessage()
+{
+    CSplitFrame* pFrame = GetActiveFrame();
+    if (!pFrame || pFrame == m_pMessageFrame)
+        return;
+    const CZelmoraGuiDoc* pPrevious = m_pMessageFrame ? m_pMessageFrame->GetDocument() : nullptr;
+    m_pMessageFrame = pFrame;
+    const QString& own = pFrame->GetDocument()->GetLookupMessage();
+    if (!own.isEmpty())
+        ShowLookupMessage(own);
+    else if (m_bShowsLookupMessage && pPrevious != pFrame->GetDocument())
+        SetMessageText(QString::fromUtf8(kStrIdlePrompt));  // not this window's
+}
+
+bool CMainFrame::PlaceAtStart()
+{
+    if (!IsReadingOptionOn(EReadingOption::keepPlacement))
+        return false;
+    const SWindowPlacement placement = StartPlacement(ReadMainWindowPlacement(), ScreenAreas());
+    setGeometry(placement.rect);
+    if (placement.bMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+void CMainFrame::KeepPlacement() const
+{
+    if (!IsReadingOptionOn(EReadingOption::keepPlacement))
+        return;
+    const QRect rect = normalGeometry();
+    if (rect.isValid())
+        WriteMainWindowPlacement(SWindowPlacement{rect, isMaximized()});
 }
 
 bool CMainFrame::event(QEvent* pEvent)

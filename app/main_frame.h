@@ -5,7 +5,9 @@
 // from the command table. Every menu item, button and accelerator sends its
 // command through the command route.
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -58,6 +60,18 @@ public:
     void UpdateRecentFileMenu();
     void SetMessageText(const QString& text);
 
+    // When windows fit the screen: the place, size and maximised state kept
+    // from the last run when it lies on a screen, else four fifths of the
+    // screen, centred. False, and nothing done, otherwise. Before show().
+    bool PlaceAtStart();
+    // Keeps them in the profile for the next start (when windows fit the screen).
+    void KeepPlacement() const;
+
+    // The window keys: close the active document window, go to the next
+    // one or the one before it (in the order of the window list).
+    QAction* GetWindowKeyAction(int nIndex) const { return m_windowKeyActions[nIndex]; }
+    enum { kCloseWindowKey, kNextWindowKey, kPrevWindowKey };
+
     bool OnCommand(int nID) override;
     std::optional<bool> OnUpdateCommand(int nID) const override;
 
@@ -74,6 +88,11 @@ protected:
 
 private:
     void CreateActions();
+    void CreateWindowKeys();
+    void ActivateNeighbour(int nStep);
+    // The active window's lookup message, once another window became active.
+    void ShowActiveWindowMessage();
+    void ShowLookupMessage(const QString& text);
     std::vector<QMenu*> BuildMenuBar(std::span<const SMenu> menus);
     void FillMenu(QMenu* pMenu, std::span<const SMenuItem> items, std::size_t& i);
     void WatchMenu(QMenu* pMenu, bool bTopLevel);
@@ -107,4 +126,9 @@ private:
     std::vector<QAction*> m_windowListActions;
     bool m_bDocumentMenu = false;
     bool m_bMenuBarBuilt = false;
+    QAction* m_windowKeyActions[3] = {};
+    QList<QKeySequence> m_windowKeys[3];
+    // The window whose document's message the message pane answers for.
+    QPointer<CSplitFrame> m_pMessageFrame;
+    bool m_bShowsLookupMessage = false;
 };

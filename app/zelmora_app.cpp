@@ -164,7 +164,8 @@ bool CZelmoraApp::InitInstance()
     });
 
     // 6, 7. Shown and painted before anything else asks for the user.
-    m_pMainFrame->resize(InitialMainWindowSize(*m_pMainFrame));
+    if (!m_pMainFrame->PlaceAtStart())
+        m_pMainFrame->resize(InitialMainWindowSize(*m_pMainFrame));
     m_pMainFrame->show();
     QElapsedTimer waited;
     waited.start();
@@ -227,6 +228,8 @@ int CZelmoraApp::ExitInstance()
     m_handedOver.clear();
     m_bOpenedAtStart = false;
     SetStatusMessageSink(nullptr);
+    if (m_pMainFrame && m_pInstanceLock)
+        m_pMainFrame->KeepPlacement();
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
     CLinePane::SetSharedPrinter(nullptr);

@@ -17,6 +17,11 @@
 #include "doc/gui_message.h"
 #include "doc/status_message.h"
 
+void IDocHost::OnDocumentMessage(CZelmoraGuiDoc* pDoc)
+{
+    ShowStatusMessage(pDoc->GetLookupMessage());
+}
+
 CZelmoraGuiDoc::CZelmoraGuiDoc()
 {
     m_pumpTimer.start();
@@ -84,6 +89,16 @@ void CZelmoraGuiDoc::SetTitle(std::string title)
         m_pHost->OnDocumentTitleChanged(this);
 }
 
+void CZelmoraGuiDoc::SetTextPathName(const std::string& path)
+{
+    if (m_strTextPathName == path)
+        return;
+    m_strTextPathName = path;
+    // The windows may be named after the text.
+    if (m_pHost)
+        m_pHost->OnDocumentTitleChanged(this);
+}
+
 void CZelmoraGuiDoc::SetPathName(std::string path)
 {
     m_strPathName = std::move(path);
@@ -101,6 +116,21 @@ std::string CZelmoraGuiDoc::TitleFromPath(const std::string& path)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return QFile::decodeName(QByteArray::fromStdString(name)).toStdString();
+}
+
+QString CZelmoraGuiDoc::GetTextName() const
+{
+    const std::string name = m_strTextPathName.substr(m_strTextPathName.rfind('/') + 1);
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+void CZelmoraGuiDoc::SetLookupMessage(QString text)
+{
+    m_strLookupMessage = std::move(text);
+    if (m_pHost)
+        m_pHost->OnDocumentMessage(this);
+    else
+        ShowStatusMessage(m_strLookupMessage);
 }
 
 bool CZelmoraGuiDoc::OpenTextFile()
@@ -131,9 +161,13 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
     try {
         bOpened = LoadTextFile(path, IsReadingOptionOn(EReadingOption::detectEncoding), &info);
     } catch (...) {
+        // Opened, then a read failed: the lines read so far are this text's.
+        SetTextPathName(path);
         UpdateAllViews();
         throw;
     }
+    if (bOpened)
+        SetTextPathName(path);
     if (info.nUnconvertible > 0)
         ShowStatusMessage(UnconvertibleMessage(info));
     return bOpened;

@@ -37,6 +37,9 @@ public:
     virtual void CloseDocument(CZelmoraGuiDoc* pDoc) = 0;
     // Texts from outside, each into a new window of its own.
     virtual void OpenTextsInNewWindows(const std::vector<std::string>& paths) { (void)paths; }
+    // The document's lookup message changed; shown at once unless the host
+    // knows better (it shows it while one of the document's windows is active).
+    virtual void OnDocumentMessage(CZelmoraGuiDoc* pDoc);
 };
 
 class CZelmoraGuiDoc : public CZelmoraDoc, public CCmdTarget {
@@ -72,6 +75,15 @@ public:
     void SetPathName(std::string path);
     // The file's name with ASCII letters in upper case, decoded for display.
     static std::string TitleFromPath(const std::string& path);
+    // The text file whose lines m_textList holds (file-system bytes); empty
+    // before the first load.
+    const std::string& GetTextPathName() const { return m_strTextPathName; }
+    // The text's file name as it is, decoded for display; empty before a load.
+    QString GetTextName() const;
+
+    // What the message pane last said of a lookup in this document.
+    const QString& GetLookupMessage() const { return m_strLookupMessage; }
+    void SetLookupMessage(QString text);
 
     // The panes' Open: asks for a text file and loads it into m_textList.
     // False only when the chosen file cannot be opened; true when cancelled.
@@ -122,11 +134,14 @@ public:
 
 private:
     void NotifyStateChanged();
+    void SetTextPathName(const std::string& path);
 
     std::vector<IDocView*> m_views;
     IDocHost* m_pHost = nullptr;
     std::string m_strTitle;
     std::string m_strPathName;  // file-system bytes
+    std::string m_strTextPathName;
+    QString m_strLookupMessage;
     bool m_bSavedByOwnSaveAs = false;
     int m_nTextLoads = 0;
     int m_nLookupCommands = 0;

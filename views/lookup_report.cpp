@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/reading_options.h"
-#include "doc/status_message.h"
 #include "doc/zelmora_gui_doc.h"
 #include "index/inflected_lookup.h"
 #include "words/char_class.h"
@@ -102,5 +101,5 @@ void CLookupReport::Report(const CEntryOutcome& outcome)
         return;
     const QString text = LookupStatusText(outcome, IsReadingOptionOn(EReadingOption::lookupMessage));
     if (!text.isEmpty())
-        ShowStatusMessage(text);
+        m_doc.SetLookupMessage(text);
 }

@@ -5,7 +5,11 @@
 #include <QMenu>
 #include <QSplitter>
 
+#include <algorithm>
+
+#include "app/reading_options.h"
 #include "app/resource.h"
+#include "app/window_placement.h"
 #include "doc/zelmora_gui_doc.h"
 #include "views/zel_disp_view.h"
 #include "views/zelmora_view.h"
@@ -62,6 +66,10 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
     setWidget(m_wndSplitter);
     for (int nColumn = 0; nColumn < 2; ++nColumn)
         WatchPane(nColumn);
+    // The bar is kept once the user lets go of it, not at every step of a drag.
+    connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { m_bSplitBarMoved = true; });
+    if (QWidget* pHandle = m_wndSplitter->handle(1))
+        pHandle->installEventFilter(this);
     if (panes.initialUpdate) {
         panes.initialUpdate(m_panes[0]);
         panes.initialUpdate(m_panes[1]);
@@ -95,6 +103,8 @@ void CSplitFrame::WatchPane(int nColumn)
 
 bool CSplitFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::MouseButtonRelease && pWatched == m_wndSplitter->handle(1))
+        KeepSplitBar();
     if (pEvent->type() == QEvent::FocusIn || pEvent->type() == QEvent::MouseButtonPress) {
         for (int nColumn = 0; nColumn < 2; ++nColumn) {
             QWidget* pPane = m_panes[nColumn];
@@ -135,10 +145,43 @@ void CSplitFrame::SetWindowNumber(int nWindow)
 
 void CSplitFrame::UpdateFrameTitle()
 {
-    QString title = QString::fromStdString(m_pDoc->GetTitle());
-    if (m_nWindow > 0)
-        title += QLatin1Char(':') + QString::number(m_nWindow);
-    setWindowTitle(title);
+    const QString title = Caption(*m_pDoc, m_nWindow);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+QString CSplitFrame::Caption(const CZelmoraGuiDoc& doc, int nWindow)
+{
+    QString title = QString::fromStdString(doc.GetTitle());
+    if (nWindow > 0)
+        title += QLatin1Char(':') + QString::number(nWindow);
+    if (!doc.GetTextPathName().empty() && IsReadingOptionOn(EReadingOption::nameWindows))
+        title += QStringLiteral(" - ") + doc.GetTextName();
+    return title;
+}
+
+void CSplitFrame::PlaceSplitBar()
+{
+    if (!IsReadingOptionOn(EReadingOption::keepPlacement))
+        return;
+    const int nWidth = m_wndSplitter->width() - m_wndSplitter->handleWidth();
+    int nLeft = kTextPaneWidth;
+    if (const std::optional<int> kept = ReadTextPaneWidth())
+        nLeft = *kept;
+    else if (IsReadingOptionOn(EReadingOption::wrap))
+        nLeft = nWidth / 2;
+    // Both panes stay in sight whatever the window's width.
+    nLeft = std::clamp(nLeft, std::min(nWidth / 4, kTextPaneWidth / 2), std::max(nWidth * 3 / 4, 1));
+    m_wndSplitter->setSizes({nLeft, std::max(nWidth - nLeft, 1)});
+}
+
+void CSplitFrame::KeepSplitBar()
+{
+    if (!m_bSplitBarMoved)
+        return;
+    m_bSplitBarMoved = false;
+    if (IsReadingOptionOn(EReadingOption::keepPlacement))
+        WriteTextPaneWidth(m_wndSplitter->sizes().value(0));
 }
 
 bool CSplitFrame::OnCommand(int nID)

@@ -45,6 +45,15 @@ public:
     // Window number among the document's windows; 0 when it is the only one.
     void SetWindowNumber(int nWindow);
     void UpdateFrameTitle();
+    // The document's title, ":2" after it for its second window (nWindow 2),
+    // and, when windows are named after their texts and a text is loaded,
+    // " - story.txt".
+    static QString Caption(const CZelmoraGuiDoc& doc, int nWindow);
+
+    // Where the split bar starts once the window has its size, when windows
+    // fit the screen: where the user last dragged one, else at half the
+    // window when lines wrap; otherwise it stays 350 pixels from the left.
+    void PlaceSplitBar();
 
     // Called from the destructor, after the panes are gone.
     void SetOnDestroyed(std::function<void(CSplitFrame*)> onDestroyed) { m_onDestroyed = std::move(onDestroyed); }
@@ -67,6 +76,7 @@ protected:
 private:
     void WatchPane(int nColumn);
     void CloseWhenIdle();
+    void KeepSplitBar();
 
     CZelmoraGuiDoc* m_pDoc;
     QSplitter* m_wndSplitter;
@@ -75,6 +85,7 @@ private:
     int m_nWindow = 0;
     bool m_bClosePending = false;
     bool m_bDestroying = false;
+    bool m_bSplitBarMoved = false;  // by the user, since the last press on it
     QTimer m_closeTimer;
     std::function<void(CSplitFrame*)> m_onDestroyed;
 };

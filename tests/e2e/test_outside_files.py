@@ -73,7 +73,7 @@ class OutsideFiles(app_driver.AppDriver):
         self.proc = self.x.start([self.args.zelmora, "first.txt", "second.txt"], env=self.env, cwd=self.texts,
                                  log_name="zelmora.log")
         self.main = self.x.wait_window("^Zelmora", "the main window", STEP_TIMEOUT, self.proc)
-        self.expect_title("Zelmora - Zelmor2", "two files named on the command line")
+        self.expect_title("Zelmora - Zelmor2 - second.txt", "two files named on the command line")
         self.expect_panes([self.shown("first.txt"), self.shown("second.txt")],
                           "the files named on the command line, each in its window")
 
@@ -89,7 +89,7 @@ class OutsideFiles(app_driver.AppDriver):
 
     def second_start(self):
         self.run_second(["third.txt"], "zelmora-second.log")
-        self.expect_title("Zelmora - Zelmor3", "the file a second start handed over")
+        self.expect_title("Zelmora - Zelmor3 - third.txt", "the file a second start handed over")
         self.expect_panes([self.shown(n) for n in ("first.txt", "second.txt", "third.txt")],
                           "the file a second start handed over, in a new window")
         # With no file, a second start ends silently and nothing opens.
@@ -97,13 +97,13 @@ class OutsideFiles(app_driver.AppDriver):
         time.sleep(0.5)
         self.expect_panes([self.shown(n) for n in ("first.txt", "second.txt", "third.txt")],
                           "a second start with no file")
-        self.expect_title("Zelmora - Zelmor3", "a second start with no file")
+        self.expect_title("Zelmora - Zelmor3 - third.txt", "a second start with no file")
 
     def drop_on_text_pane(self):
         panes = at.find_all(self.application(), name=TEXT_PANE)
         x, y, w, h = at.extents(panes[-1])
         target = (x + w // 2, y + h // 2)
-        # Beside the main window, which takes three quarters of the screen.
+        # Near the main window's lower right corner (it takes four fifths of the screen, centred).
         source = self.x.start([self.args.drag_source, "1150", "900", os.path.join(self.texts, "fourth.txt")],
                               log_name="drag-source.log")
         window = self.x.wait_window("^drag source$", "the drag source's window", STEP_TIMEOUT, source)
@@ -128,7 +128,7 @@ class OutsideFiles(app_driver.AppDriver):
             self.x.fail("the drop was not taken as a copy (the drag source says %r)" % said())
         self.expect_panes([self.shown(n) for n in ("first.txt", "second.txt", "fourth.txt")],
                           "the file dropped on the text pane, in that window")
-        self.expect_title("Zelmora - Zelmor3", "a drop on a pane")
+        self.expect_title("Zelmora - Zelmor3 - fourth.txt", "a drop on a pane")
         if not os.path.exists(os.path.join(self.texts, "fourth.txt")):
             self.x.fail("the dropped file is gone")
 

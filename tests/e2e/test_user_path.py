@@ -147,6 +147,11 @@ class UserPath(app_driver.AppDriver):
         # Long lines wrap after a space, onto rows of their own.
         self.x.expect(lambda: self.text_of(self.text_pane).replace(" \n", " ") == want,
                       lambda: "the text pane shows the opened text (it shows %r)" % self.text_of(self.text_pane))
+        # The window is named after its text.
+        self.text_name = os.path.basename(path)
+        title = "Zelmora - Zelmor1 - " + self.text_name
+        self.x.expect(lambda: self.x.window_title(self.main) == title,
+                      lambda: "the window takes the text's name (main window title %r)" % self.x.window_title(self.main))
 
     def first_word_place(self):
         """The screen point in the middle of the text pane's first character."""
@@ -200,7 +205,9 @@ class UserPath(app_driver.AppDriver):
         if not xsession.wait_until(saved, STEP_TIMEOUT):
             got = open(path, "rb").read() if os.path.exists(path) else None
             self.x.fail("the saved file %s holds %r, not %r" % (path, got, expected))
-        self.x.expect(lambda: self.x.window_title(self.main) == "Zelmora - " + os.path.basename(path).upper(),
+        # The saved file's name, the text's after it.
+        title = "Zelmora - " + os.path.basename(path).upper() + " - " + self.text_name
+        self.x.expect(lambda: self.x.window_title(self.main) == title,
                       lambda: "the window takes the saved file's name (main window title %r)"
                       % self.x.window_title(self.main))
 

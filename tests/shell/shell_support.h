@@ -28,11 +28,28 @@
 #include "app/main_frame.h"
 #include "app/profile.h"
 #include "app/resource.h"
+#include "app/window_placement.h"
 #include "app/zelmora_app.h"
 #include "base/file_exception.h"
 #include "doc/zelmora_gui_doc.h"
 #include "support/index_fixture.h"
 #include "views/split_frame.h"
+
+// The window placement sees screens of these areas (the first the primary)
+// while the object lives.
+class CFakeScreens {
+public:
+    explicit CFakeScreens(std::vector<QRect> areas)
+        : m_previous(SetScreenAreaSource([areas = std::move(areas)] { return areas; }))
+    {
+    }
+    ~CFakeScreens() { SetScreenAreaSource(m_previous); }
+    CFakeScreens(const CFakeScreens&) = delete;
+    CFakeScreens& operator=(const CFakeScreens&) = delete;
+
+private:
+    ScreenAreaSource m_previous;
+};
 
 inline CZelmoraApp& App() { return *static_cast<CZelmoraApp*>(qApp); }
 

@@ -1,6 +1,7 @@
 // The two menu bars, the accelerators and the prompts as the main window
 // shows them.
 #include <QKeySequence>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "app/command_table.h"
+#include "app/reading_options.h"
 #include "shell/shell_support.h"
 
 namespace {
@@ -162,15 +164,23 @@ std::multiset<std::pair<QString, int>> ReachableShortcuts(CMainFrame& frame)
     return seen;
 }
 
-TEST_F(MenuBarTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
+class ShortcutTest : public MenuBarTest, public ::testing::WithParamInterface<bool> {};
+
+// With the window keys switched off, exactly the accelerator table; with
+// them on, the table and the window keys.
+TEST_P(ShortcutTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
 {
-    const std::multiset<std::pair<QString, int>> expected = {
+    const bool bWindowKeys = GetParam();
+    ASSERT_TRUE(SetReadingOption(EReadingOption::windowKeys, bWindowKeys));
+    std::multiset<std::pair<QString, int>> expected = {
         {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+S", ID_FILE_SAVE},
         {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
         {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+V", ID_EDIT_PASTE},      {"Alt+Backspace", ID_EDIT_UNDO},
         {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},
     };
+    if (bWindowKeys)
+        expected.insert({{"Ctrl+F4", 0}, {"Ctrl+Tab", 0}, {"Ctrl+Shift+Tab", 0}, {"Ctrl+Shift+Backtab", 0}});
     Start();
     ASSERT_TRUE(Frame().IsDocumentMenuShown());
     EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "one document window";
@@ -187,27 +197,42 @@ TEST_F(MenuBarTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
     EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "no document window";
 }
 
-// Keys the window area and the document windows would answer on their own.
-struct SForeignKey {
+INSTANTIATE_TEST_SUITE_P(WindowKeys, ShortcutTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// The window keys, switched on and off, beside keys nobody answers: with
+// the switch off no key but the accelerator table's closes or switches a
+// document window (the window area and the document windows would answer
+// some on their own).
+enum class EKeyEffect { none, closed, next, previous };
+
+struct SWindowKey {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    bool bSwitchedOn;
+    EKeyEffect effect;
 };
 
-void PrintTo(const SForeignKey& key, std::ostream* pOut) { *pOut << key.name; }
+void PrintTo(const SWindowKey& key, std::ostream* pOut) { *pOut << key.name; }
 
-class ForeignKeyTest : public CShellTest, public ::testing::WithParamInterface<SForeignKey> {};
+class WindowKeyTest : public CShellTest, public ::testing::WithParamInterface<SWindowKey> {};
 
-TEST_P(ForeignKeyTest, NeitherClosesNorSwitchesADocumentWindow)
+TEST_P(WindowKeyTest, ClosesOrSwitchesOnlyAsTheSwitchSays)
 {
+    const SWindowKey& key = GetParam();
+    ASSERT_TRUE(SetReadingOption(EReadingOption::windowKeys, key.bSwitchedOn));
     Start();
     Run(ID_FILE_NEW);
-    CSplitFrame* pActive = Active();
+    Run(ID_FILE_NEW);
+    const std::vector<CSplitFrame*> frames = Frame().GetFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    // The middle one active: next and previous are different windows.
+    Frame().GetMdiArea()->setActiveSubWindow(frames[1]);
     Frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
-    const SForeignKey& key = GetParam();
     // Pressed and released as a user would, Ctrl last, which is when a
     // window switch would take effect.
     QTest::keyPress(pFocus, key.key, key.modifiers);
@@ -215,18 +240,72 @@ TEST_P(ForeignKeyTest, NeitherClosesNorSwitchesADocumentWindow)
     QTest::keyRelease(pFocus, Qt::Key_Control, Qt::NoModifier);
     QTest::qWait(QApplication::keyboardInputInterval() + 50);
     ProcessEvents();
-    EXPECT_EQ(Frame().GetFrames().size(), 2u);
-    EXPECT_EQ(Active(), pActive);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    switch (key.effect) {
+    case EKeyEffect::none:
+        EXPECT_EQ(Frame().GetFrames().size(), 3u);
+        EXPECT_EQ(Active(), frames[1]);
+        break;
+    case EKeyEffect::closed:
+        EXPECT_EQ(Frame().GetFrames(), (std::vector<CSplitFrame*>{frames[0], frames[2]}));
+        break;
+    case EKeyEffect::next:
+    case EKeyEffect::previous:
+        EXPECT_EQ(Frame().GetFrames().size(), 3u);
+        EXPECT_EQ(Active(), frames[key.effect == EKeyEffect::next ? 2 : 0]);
+        // The keyboard is in the window gone to, in its active pane.
+        EXPECT_EQ(QApplication::focusWidget(), Active()->GetPane(Active()->GetActivePaneIndex()));
+        break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WindowKeys, ForeignKeyTest,
-    ::testing::Values(SForeignKey{"CtrlTab", Qt::Key_Tab, Qt::ControlModifier},
-                      SForeignKey{"CtrlShiftTab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
-                      SForeignKey{"CtrlF4", Qt::Key_F4, Qt::ControlModifier},
-                      SForeignKey{"CtrlW", Qt::Key_W, Qt::ControlModifier}),
+    WindowKeys, WindowKeyTest,
+    ::testing::Values(
+        SWindowKey{"CtrlTabOff", Qt::Key_Tab, Qt::ControlModifier, false, EKeyEffect::none},
+        SWindowKey{"CtrlShiftTabOff", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false,
+                   EKeyEffect::none},
+        SWindowKey{"CtrlF4Off", Qt::Key_F4, Qt::ControlModifier, false, EKeyEffect::none},
+        SWindowKey{"CtrlWOff", Qt::Key_W, Qt::ControlModifier, false, EKeyEffect::none},
+        SWindowKey{"CtrlTabOn", Qt::Key_Tab, Qt::ControlModifier, true, EKeyEffect::next},
+        SWindowKey{"CtrlShiftTabOn", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true,
+                   EKeyEffect::previous},
+        SWindowKey{"CtrlShiftTabAsTabOn", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, true,
+                   EKeyEffect::previous},
+        SWindowKey{"CtrlF4On", Qt::Key_F4, Qt::ControlModifier, true, EKeyEffect::closed},
+        SWindowKey{"CtrlWOn", Qt::Key_W, Qt::ControlModifier, true, EKeyEffect::none}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Going round: after the last window the first, before the first the last;
+// the table's keys and the menus' letters still answer beside them.
+TEST_F(MenuBarTest, WindowKeysGoRoundAndLeaveTheOtherKeysAlone)
+{
+    Start();
+    Run(ID_FILE_NEW);
+    const std::vector<CSplitFrame*> frames = Frame().GetFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    ASSERT_EQ(Active(), frames[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Active(), frames[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Active(), frames[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Active(), frames[0]);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), frames[0]->GetPane(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Frame().GetFrames().size(), 3u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(Frame().GetFrames(), frames);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), Frame().GetShownMenus()[0]);
+    if (QWidget* pPopup = QApplication::activePopupWidget())
+        pPopup->close();
+}
 
 TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
 {

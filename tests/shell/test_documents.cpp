@@ -164,7 +164,9 @@ TEST_F(DocumentTest, OpenInAWindowLoadsTheTextAndLeavesTitleAndRecentFiles)
     EXPECT_EQ(Pane(Active(), 1)->m_commands, std::vector<int>{ID_FILE_OPEN});
     EXPECT_EQ(pDoc->m_textList.GetCount(), 3u);
     EXPECT_GT(Pane(Active(), 0)->m_nUpdates, updates);
-    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
+    // The document keeps its title; the window adds the text's name.
+    EXPECT_EQ(Active()->GetDocument()->GetTitle(), "STORY.TXT");
+    EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT - story.txt"));
     CloseAll();
     EXPECT_TRUE(Action(ID_FILE_MRU_FILE1)->isVisible());
     EXPECT_FALSE(Action(ID_FILE_MRU_FILE2)->isVisible());

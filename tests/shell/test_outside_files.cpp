@@ -121,7 +121,8 @@ TEST_F(OutsideFilesTest, FilesOnTheCommandLineOpenEachInItsOwnWindowTheFirstInZe
 {
     App().SetCommandLineFiles({Path("plain.txt"), Path("today.txt")});
     Start();
-    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    // Each window named after its text.
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1 - plain.txt", "Zelmor2 - today.txt"}));
     const std::vector<CSplitFrame*> frames = Frame().GetFrames();
     EXPECT_EQ(TextOf(frames[0]), (Lines{"alpha", "beta"}));
     // Loaded as the panes' Open loads: UTF-8 converted, the apostrophe made ASCII.
@@ -155,7 +156,7 @@ TEST_F(OutsideFilesTest, AFileThatCannotBeOpenedGetsNoWindowAndIsNamed)
 {
     App().SetCommandLineFiles({Path("plain.txt"), Path("missing.txt"), Path("third.txt")});
     Start();
-    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1 - plain.txt", "Zelmor2 - third.txt"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"gamma"}));
     EXPECT_TRUE(m_pModal->Unexpected().empty());
 
@@ -197,7 +198,7 @@ TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
     const QString socket = CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory()));
     ASSERT_TRUE(CInstanceChannel::HandOver(socket, {Path("plain.txt"), Path("third.txt")}));
     ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
-    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2", "Zelmor3"}));
+    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2 - plain.txt", "Zelmor3 - third.txt"}));
     EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));
@@ -248,7 +249,7 @@ TEST_F(OutsideFilesTest, FilesHandedOverDuringStartUpOpenAfterTheFirstWindow)
     EXPECT_TRUE(m_pModal->AllHandled());
     EXPECT_EQ(nFramesMeanwhile, 0u);
     ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 2; }));
-    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2"}));
+    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1 - third.txt", "Zelmor2 - plain.txt"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[0]), (Lines{"gamma"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
 }
@@ -387,7 +388,8 @@ TEST_F(ReadingSwitchTest, WithEverySwitchOffTheProgramBehavesAsBefore)
 {
     for (EReadingOption option : {EReadingOption::inflections, EReadingOption::detectEncoding,
                                   EReadingOption::markWord, EReadingOption::lookupMessage,
-                                  EReadingOption::openFiles})
+                                  EReadingOption::openFiles, EReadingOption::keepPlacement,
+                                  EReadingOption::nameWindows, EReadingOption::windowKeys})
         ASSERT_TRUE(SetReadingOption(option, false));
     // Marks, were any drawn, in red.
     ASSERT_TRUE(WriteProfileString("Color", "HlTxtColor", "255"));
@@ -411,6 +413,9 @@ TEST_F(ReadingSwitchTest, WithEverySwitchOffTheProgramBehavesAsBefore)
     ProcessEvents();
     ASSERT_EQ(TextOf(Active()), (Lines{"harbours", "harbour \xE2\x80\x9Cquoted\xE2\x80\x9D"}));
     EXPECT_EQ(MessageText(), idle);
+    // The window keeps its name whatever it holds.
+    EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1"}));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Zelmora - Zelmor1"));
 
     auto* pText = static_cast<CZelmoraView*>(Active()->GetPane(0));
     auto* pResult = static_cast<QAbstractScrollArea*>(Active()->GetPane(1));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "app/reading_options.h"
 #include "dialogs/settings_dlg.h"
 #include "shell/shell_support.h"
 #include "views/preview_pages.h"
@@ -68,11 +69,48 @@ TEST_F(StartupWithDirTest, IndexDirectorySetOpensTheFirstWindowDirectly)
     CSplitFrame* pFrame = Active();
     ASSERT_NE(pFrame, nullptr);
     EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Zelmor1"));
-    // The result pane is the active one; the text pane starts 350 pixels wide.
     EXPECT_EQ(pFrame->GetActivePaneIndex(), 1);
-    EXPECT_EQ(pFrame->GetSplitter()->sizes().value(0), 350);
     EXPECT_EQ(pFrame->GetDocument()->m_textList.GetCount(), 0u);
 }
+
+// Where the split bar starts: 350 pixels from the left, or at half the
+// window when windows fit the screen and lines wrap.
+struct SSplitRow {
+    const char* name;
+    bool bKeepPlacement;
+    bool bWrap;
+    bool bHalf;
+};
+
+void PrintTo(const SSplitRow& row, std::ostream* pOut) { *pOut << row.name; }
+
+class SplitBarStartTest : public CShellTest, public ::testing::WithParamInterface<SSplitRow> {};
+
+TEST_P(SplitBarStartTest, TheTextPaneStartsAt350PixelsOrHalfTheWindow)
+{
+    const SSplitRow& row = GetParam();
+    ASSERT_TRUE(SetReadingOption(EReadingOption::keepPlacement, row.bKeepPlacement));
+    ASSERT_TRUE(SetReadingOption(EReadingOption::wrap, row.bWrap));
+    const CFakeScreens screens({QRect(0, 0, 1280, 1024)});
+    Start();
+    for (CSplitFrame* pFrame : {Active(), App().GetDocTemplate()->CreateNewFrame(Active()->GetDocument())}) {
+        ASSERT_NE(pFrame, nullptr);
+        // The result pane is the active one.
+        EXPECT_EQ(pFrame->GetActivePaneIndex(), 1);
+        QSplitter* pSplitter = pFrame->GetSplitter();
+        const int half = (pSplitter->width() - pSplitter->handleWidth()) / 2;
+        ASSERT_GT(half, 350 / 2);
+        ASSERT_NE(half, 350);
+        EXPECT_EQ(pSplitter->sizes().value(0), row.bHalf ? half : 350) << pSplitter->width();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SplitBarStartTest,
+                         ::testing::Values(SSplitRow{"BothOff", false, false, false},
+                                           SSplitRow{"WrapOnly", false, true, false},
+                                           SSplitRow{"PlacementOnly", true, false, false},
+                                           SSplitRow{"PlacementAndWrap", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs the program itself on a profile; returns the process, started.
 std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir)
