@@ -169,18 +169,23 @@ void CLinePane::OnUpdate()
     CSortedStringList& list = List();
     m_nLineCount = list.GetCount();
     m_nLongestLine = list.GetMaxLength();
-    const std::int64_t h = m_tm.tmHeight;
-    const std::uint64_t rows = m_bWrapped ? m_rowStarts.back() : m_nLineCount;
-    // No 16-bit cap: every row can be scrolled into view.
-    m_nTotalHeight = h * static_cast<std::int64_t>(rows);
-    // The width the longest row takes in this font, so its end can be shown.
-    const qreal widest = m_nLineCount == 0 ? -m_advances.Cell() : m_widest;
-    m_nTotalWidth = m_bWrapped ? viewport()->width()
-                               : static_cast<std::int64_t>(std::ceil(widest)) + kWidthMargin;
+    SetAreaFromRows();
     m_bAreaFromFont = m_font.has_value();
-    SetScrollSizes(QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight)));
     viewport()->update();
     WatchGathering();
+}
+
+void CLinePane::SetAreaFromRows()
+{
+    const std::size_t count = List().GetCount();
+    const std::uint64_t rows = m_bWrapped ? m_rowStarts.back() : count;
+    // No 16-bit cap: every row can be scrolled into view.
+    m_nTotalHeight = static_cast<std::int64_t>(m_tm.tmHeight) * static_cast<std::int64_t>(rows);
+    // The width the widest row takes in this font, so its end can be shown;
+    // an empty list keeps the old 20 pixels less a cell.
+    const qreal widest = count == 0 ? -m_advances.Cell() : m_widest;
+    m_nTotalWidth = m_bWrapped ? viewport()->width() : static_cast<std::int64_t>(std::ceil(widest)) + kWidthMargin;
+    SetScrollSizes(QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight)));
 }
 
 void CLinePane::SetScrollSizes(QSize total)
@@ -299,8 +304,7 @@ void CLinePane::SyncRows()
             const std::int64_t top = ScrollY();
             const std::int64_t y = static_cast<std::int64_t>(row) * h;
             if (y < top || y + h > top + viewport()->height()) {
-                m_nTotalHeight = h * static_cast<std::int64_t>(m_bWrapped ? m_rowStarts.back() : list.GetCount());
-                UpdateScrollBars();
+                SetAreaFromRows();
                 ScrollToRow(row);
             }
         }
@@ -315,7 +319,6 @@ void CLinePane::SyncRows()
         top = RowAt(static_cast<std::uint64_t>(ScrollY() / std::max(1, m_nRowHeightMapped)));
         leftCells = m_cellMapped > 0 ? horizontalScrollBar()->value() / m_cellMapped : 0;
     }
-    const bool fresh = rewritten;
     if (fontChanged) {
         m_advances = CCellAdvances(font, viewport());
         m_advancesFont = font;
@@ -331,15 +334,9 @@ void CLinePane::SyncRows()
     m_cellMapped = m_advances.Cell();
     MeasureRows(0);
 
-    // Place the view before the area is set, so the bars never clamp it to
-    // a place the reader did not choose.
-    const std::int64_t h = std::max(1, m_tm.tmHeight);
-    m_nTotalHeight = h * static_cast<std::int64_t>(m_bWrapped ? m_rowStarts.back() : list.GetCount());
-    m_nTotalWidth = m_bWrapped ? viewport()->width()
-                               : static_cast<std::int64_t>(std::ceil(m_widest)) + kWidthMargin;
-    m_sizeTotal = QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight));
-    UpdateScrollBars();
-    if (fresh) {
+    // The new area first, so that the bars can take the place kept.
+    SetAreaFromRows();
+    if (rewritten) {
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
     } else if (top.nEntry < list.GetCount()) {

@@ -162,6 +162,8 @@ private:
     void RefreshColors();
     void OnColor(COLORREF& member, const char* key);
     void SetScrollSizes(QSize total);
+    // The area of the rows as SyncRows knows them, in the pane's metrics.
+    void SetAreaFromRows();
     void UpdateScrollBars();
     // Brings what the pane knows of its rows up to the list, the font and
     // the width: extends it over appended entries, or measures it anew and

@@ -18,13 +18,24 @@ protected:
         ASSERT_TRUE(WriteProfileString("Option", "Wrap", "1"));
     }
 
-    // A paragraph of `words` words on one line.
+    // A paragraph of `words` words on one line, each `tag` and its number.
     static std::string Paragraph(int words, const std::string& tag)
     {
         std::string line;
-        for (int i = 0; i < words; ++i)
-            line += (i ? " " : "") + tag + std::to_string(i);
+        for (int i = 0; i < words; ++i) {
+            if (i > 0)
+                line += ' ';
+            line += tag;
+            line += std::to_string(i);
+        }
         return line;
+    }
+    static std::string Tag(char first, int n, char last)
+    {
+        std::string tag(1, first);
+        tag += std::to_string(n);
+        tag += last;
+        return tag;
     }
 };
 
@@ -64,7 +75,7 @@ TEST_F(WrappedRowsTest, TheTextPaneShowsEveryLineWholeAndScrollsItsRows)
     MakePanes();
     std::vector<std::string> lines;
     for (int i = 0; i < 200; ++i)
-        lines.push_back(Paragraph(30, "w" + std::to_string(i) + "x"));
+        lines.push_back(Paragraph(30, Tag('w', i, 'x')));
     SetText(lines);
     Settle();
     ASSERT_TRUE(m_pText->IsWrapping());
@@ -118,7 +129,7 @@ TEST_F(WrappedRowsTest, AResizeAndAFontChangeRewrapAndKeepTheTopLine)
     MakePanes();
     std::vector<std::string> lines;
     for (int i = 0; i < 300; ++i)
-        lines.push_back(Paragraph(25, "p" + std::to_string(i) + "q"));
+        lines.push_back(Paragraph(25, Tag('p', i, 'q')));
     SetText(lines);
     Settle();
     const std::uint64_t wide = m_pText->GetRowCount();
