@@ -65,13 +65,15 @@ std::function<std::unique_ptr<CDialogBase>(CZelmoraDoc*)> Maker()
 const CDialogCase kDialogs[] = {
     {"Settings", Maker<CSettingsDlg>(), QStringLiteral("設定"), 189, 108,
      {IDOK, IDCANCEL, 108, 109, 110, 111, 112, 113, 117, 118}, 117, 10, 90, 140, 13},
-    {"ManualWord", Maker<CManualWordDlg>(), QStringLiteral("マニュアル編集"), 249, 63, {IDOK, IDCANCEL, 107},
+    // The word field takes the focus first; the tab order goes on as the template's.
+    {"ManualWord", Maker<CManualWordDlg>(), QStringLiteral("マニュアル編集"), 249, 63, {107, IDOK, IDCANCEL},
      107, 5, 40, 180, 13},
     {"TranslationAid", Maker<CTranslationAidDlg>(), QStringLiteral("短文翻訳支援"), 305, 248,
      {IDOK, IDCANCEL, 101, 102, 103, 104, 105, 106}, 106, 130, 60, 50, 14},
     {"Clipboard", Maker<CClipboardDlg>(), QStringLiteral("クリップボードへ転送"), 315, 198, {IDOK, IDCANCEL, 114, 104},
      116, 260, 55, 50, 140},
-    {"SelectDir", Maker<CSelectDirDlg>(), QStringLiteral("ディレクトリ選択"), 235, 128,
+    // Ten units taller than the template: the status line below the lists.
+    {"SelectDir", Maker<CSelectDirDlg>(), QStringLiteral("ディレクトリ選択"), 235, 138,
      {IDOK, IDCANCEL, 119, 120, 121, 122}, 121, 65, 45, 90, 80},
 };
 
