@@ -111,7 +111,19 @@ bool CZelmoraGuiDoc::OpenTextFile()
     const std::optional<std::string> path = RunFileDialog(*dialog);
     if (!path)
         return true;
-    return LoadText(*path);
+    // Named with its cause, as a file from outside is: the router's bare
+    // "command failed" would say neither.
+    try {
+        if (LoadText(*path))
+            return true;
+        if (!IsLoadingText())
+            ShowStatusMessage(CannotOpenMessage(*path));
+        return false;
+    } catch (const CFileException& e) {
+        // The lines read before the error stay.
+        ReportFileError(e, EFileOperation::open, e.m_strFileName.empty() ? *path : e.m_strFileName);
+        return true;
+    }
 }
 
 bool CZelmoraGuiDoc::LoadText(const std::string& path)
@@ -226,7 +238,8 @@ bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)
 
 QString CZelmoraGuiDoc::CannotOpenMessage(const std::string& path)
 {
-    return QString::fromUtf8("%1 を開けません").arg(QFile::decodeName(QByteArray::fromStdString(path)));
+    return QString::fromUtf8("%1 を開けません (%2)")
+        .arg(QFile::decodeName(QByteArray::fromStdString(path)), OpenFailureCause(path));
 }
 
 void CZelmoraGuiDoc::OpenTextsInNewWindows(const std::vector<std::string>& paths)

@@ -90,7 +90,7 @@ public:
     // opened is named in the message pane, a read error reported as the
     // framework's open reports it; the views are updated whatever happened.
     bool OpenTextFrom(const std::string& path);
-    // "/path/text.txt を開けません"
+    // "/path/text.txt を開けません (ファイルが見つかりません)": the file and why
     static QString CannotOpenMessage(const std::string& path);
     // The host's OpenTextsInNewWindows.
     void OpenTextsInNewWindows(const std::vector<std::string>& paths);

@@ -11,7 +11,9 @@
 
 #include "doc/file_dialogs.h"
 #include "doc/gui_message.h"
+#include "doc/status_message.h"
 #include "shell/shell_support.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -101,16 +103,78 @@ TEST_F(OpenTextTest, CancelChangesNothingAndIsSuccess)
     EXPECT_EQ(doc.m_resultList.GetCount(), 1u);
 }
 
-TEST_F(OpenTextTest, AFileThatCannotBeOpenedChangesNothingAndShowsNothing)
+// The message pane's texts while it lives.
+class CStatusRecorder {
+public:
+    CStatusRecorder() : m_old(SetStatusMessageSink([this](const QString& text) { m_texts.push_back(text); })) {}
+    ~CStatusRecorder() { SetStatusMessageSink(m_old); }
+    std::vector<QString> m_texts;
+
+private:
+    StatusMessageSink m_old;
+};
+
+TEST_F(OpenTextTest, AFileThatCannotBeOpenedChangesNothingAndIsNamedWithItsCause)
 {
     ASSERT_EQ(::mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+    CStatusRecorder status;
     CZelmoraGuiDoc doc;
     doc.m_textList.AddTail("kept");
     m_modal.Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("pipe.txt")); });
     EXPECT_FALSE(doc.OpenTextFile());
     EXPECT_EQ(doc.m_textList.GetCount(), 1u);
     EXPECT_FALSE(doc.IsLoadingText());
+    EXPECT_EQ(status.m_texts, (std::vector<QString>{QString::fromStdString(Path("pipe.txt")) +
+                                                    QString::fromUtf8(" を開けません (通常のファイルではありません)")}));
 }
+
+// Every way of opening a text names the file and why it was not read: the
+// pane's Open (through its dialog) and a file from outside (the command
+// line, a second start, a drop: OpenTextFrom).
+class OpenTextPathTest : public OpenTextTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Open(CZelmoraGuiDoc& doc, const std::string& path)
+    {
+        if (!GetParam())
+            return doc.OpenTextFrom(path);
+        m_modal.Expect([path](QWidget* pModal) { ChooseFile(pModal, path); });
+        return doc.OpenTextFile();
+    }
+};
+
+TEST_P(OpenTextPathTest, AnUnreadableFileIsNamedWithItsCause)
+{
+    WriteFile("locked.txt", "secret\r\n");
+    std::filesystem::permissions(Path("locked.txt"), std::filesystem::perms::none);
+    const CUnprivileged unprivileged({m_dir});
+    CStatusRecorder status;
+    CZelmoraGuiDoc doc;
+    doc.m_textList.AddTail("kept");
+    EXPECT_FALSE(Open(doc, Path("locked.txt")));
+    EXPECT_EQ(doc.m_textList.GetCount(), 1u);
+    EXPECT_EQ(status.m_texts, (std::vector<QString>{QString::fromStdString(Path("locked.txt")) +
+                                                    QString::fromUtf8(" を開けません (読み込みが許可されていません)")}));
+    EXPECT_TRUE(m_modal.AllHandled());
+}
+
+TEST_P(OpenTextPathTest, AReadErrorIsReportedWithThePath)
+{
+    CZelmoraGuiDoc doc;
+    CCountingView view;
+    doc.AddView(&view);
+    m_modal.ExpectMessage();
+    Open(doc, "/proc/self/mem");
+    QTRY_VERIFY_WITH_TIMEOUT(m_modal.AllHandled(), 5000);
+    ASSERT_EQ(m_modal.Messages().size(), 1u);
+    EXPECT_EQ(m_modal.Messages()[0].text, QString::fromUtf8("/proc/self/mem から読み込み中に予期しないエラーが発生しました。"));
+    EXPECT_EQ(m_modal.Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_GE(view.m_nUpdates, 1);
+    EXPECT_FALSE(doc.IsLoadingText());
+    doc.RemoveView(&view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpenTextPathTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "PaneOpen" : "FromOutside"; });
 
 TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
 {
@@ -129,18 +193,6 @@ TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
     EXPECT_EQ(doc.m_resultList.GetCount(), 1u);
     EXPECT_EQ(doc.GetTitle(), "");  // the title and path stay as they were
     EXPECT_EQ(doc.GetPathName(), "");
-    doc.RemoveView(&view);
-}
-
-TEST_F(OpenTextTest, AReadErrorUpdatesTheViewsAndLeavesTheError)
-{
-    CZelmoraGuiDoc doc;
-    CCountingView view;
-    doc.AddView(&view);
-    m_modal.Expect([](QWidget* pModal) { ChooseFile(pModal, "/proc/self/mem"); });
-    EXPECT_THROW(doc.OpenTextFile(), CFileException);
-    EXPECT_EQ(view.m_nUpdates, 1);
-    EXPECT_FALSE(doc.IsLoadingText());
     doc.RemoveView(&view);
 }
 
