@@ -19,6 +19,7 @@
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
+#include "app/help_window.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/profile.h"
@@ -367,8 +368,8 @@ void CZelmoraApp::OnAppAbout()
 
 void CZelmoraApp::OnHelpIndex()
 {
-    // No help file belongs to the program.
-    ShowMessageBox(QString::fromUtf8(kStrFailedToLaunchHelp), EMessageIcon::warning);
+    if (!ShowManual(m_pMainFrame.get()))
+        ShowMessageBox(QString::fromUtf8(kStrFailedToLaunchHelp), EMessageIcon::warning);
 }
 
 void CZelmoraApp::AddToRecentFileList(const std::string& path)

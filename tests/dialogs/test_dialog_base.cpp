@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
+#include "app/about_dlg.h"
 #include "dialogs/clipboard_dlg.h"
 #include "dialogs/manual_word_dlg.h"
 #include "dialogs/user_feedback.h"
@@ -72,6 +73,8 @@ const CDialogCase kDialogs[] = {
      {IDOK, IDCANCEL, 101, 102, 103, 104, 105, 106}, 106, 130, 60, 50, 14},
     {"Clipboard", Maker<CClipboardDlg>(), QStringLiteral("クリップボードへ転送"), 315, 198, {IDOK, IDCANCEL, 114, 104},
      116, 260, 55, 50, 140},
+    {"About", Maker<CAboutDlg>(), QStringLiteral("ZELMORA のバージョン情報"), 217, 148, {IDOK}, CAboutDlg::kVersionId, 40,
+     10, 119, 8},
     // Ten units taller than the template: the status line below the lists.
     {"SelectDir", Maker<CSelectDirDlg>(), QStringLiteral("ディレクトリ選択"), 235, 138,
      {IDOK, IDCANCEL, 119, 120, 121, 122}, 121, 65, 45, 90, 80},
