@@ -148,6 +148,8 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
     }
     if (info.nUnconvertible > 0)
         ShowStatusMessage(UnconvertibleMessage(info));
+    if (bOpened)
+        m_strTextPath = path;  // Save As names the results after it
     return bOpened;
 }
 
@@ -178,7 +180,10 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     std::string target = path;
     const bool bAsk = target.empty();
     if (bAsk) {
-        const auto dialog = MakeSaveAsDialog(m_strPathName.empty() ? m_strTitle : m_strPathName);
+        // A path the framework's Open gave names the text, not a file of results.
+        const std::string& saved = m_bSavedByOwnSaveAs ? m_strPathName : std::string();
+        const std::string& text = m_strTextPath.empty() && !m_bSavedByOwnSaveAs ? m_strPathName : m_strTextPath;
+        const auto dialog = MakeSaveAsDialog(SaveAsProposal(saved, text, m_strTitle));
         const std::optional<std::string> chosen = RunFileDialog(*dialog);
         if (!chosen)
             return false;
@@ -195,6 +200,7 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     }
     if (bAsk)
         m_bSavedByOwnSaveAs = true;
+    RememberSaveFolder(target);
     SetPathName(target);
     return true;
 }

@@ -128,6 +128,7 @@ private:
     std::string m_strTitle;
     std::string m_strPathName;  // file-system bytes
     bool m_bSavedByOwnSaveAs = false;
+    std::string m_strTextPath;  // the text loaded last, file-system bytes
     int m_nTextLoads = 0;
     int m_nLookupCommands = 0;
     QElapsedTimer m_pumpTimer;

@@ -1,7 +1,9 @@
 // The panes' Open: its dialog, and what the document does with the choice.
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -194,6 +196,66 @@ TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
     EXPECT_EQ(doc.GetTitle(), "");  // the title and path stay as they were
     EXPECT_EQ(doc.GetPathName(), "");
     doc.RemoveView(&view);
+}
+
+// Save As proposes a name for the results where the user keeps documents.
+class SaveAsProposalTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_docs = Path("Documents") + "/";
+        std::filesystem::create_directories(m_docs);
+        std::filesystem::create_directories(m_dir / "config");  // XDG_CONFIG_HOME
+        WriteFile("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + m_docs + "\"\n");
+        RememberSaveFolder("");  // nothing saved yet in this run
+    }
+    std::string m_docs;
+};
+
+TEST_F(SaveAsProposalTest, TheTextsNameOrTheTitleInTheDocumentsFolderThenInTheLastOneSavedTo)
+{
+    EXPECT_EQ(DocumentsFolder(), m_docs);
+    struct SRow {
+        const char* saved;
+        const char* text;
+        const char* title;
+        std::string expected;
+    };
+    const SRow rows[] = {
+        {"", "/texts/story.txt", "Zelmor1", m_docs + "story-辞書.txt"},
+        {"", "/texts/notes.v2.TXT", "Zelmor1", m_docs + "notes.v2-辞書.txt"},
+        {"", "/texts/README", "Zelmor1", m_docs + "README-辞書.txt"},
+        {"", "/texts/.hidden", "Zelmor1", m_docs + ".hidden-辞書.txt"},
+        {"", "", "Zelmor1", m_docs + "Zelmor1.txt"},
+        {"/saved/before.txt", "/texts/story.txt", "BEFORE.TXT", "/saved/before.txt"},
+    };
+    for (const SRow& row : rows)
+        EXPECT_EQ(SaveAsProposal(row.saved, row.text, row.title), row.expected) << row.text;
+
+    // After a save, the folder saved to; one that went away is not proposed.
+    const std::string elsewhere = Path("elsewhere") + "/";
+    std::filesystem::create_directories(elsewhere);
+    RememberSaveFolder(elsewhere + "results.txt");
+    EXPECT_EQ(SaveAsProposal("", "/texts/story.txt", "Zelmor1"), elsewhere + "story-辞書.txt");
+    std::filesystem::remove(elsewhere);
+    EXPECT_EQ(SaveAsProposal("", "", "Zelmor2"), m_docs + "Zelmor2.txt");
+}
+
+TEST_F(SaveAsProposalTest, TheDialogStartsThereAndShowsItsColumnsWhole)
+{
+    const auto dialog = MakeSaveAsDialog(SaveAsProposal("", Path("story.txt"), "Zelmor1"));
+    EXPECT_EQ(dialog->selectedFiles().value(0), QString::fromStdString(m_docs + "story-辞書.txt"));
+    EXPECT_EQ(dialog->directory().absolutePath() + QLatin1Char('/'), QString::fromStdString(m_docs));
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* pTree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(pTree, nullptr);
+    int columns = 0;
+    for (int i = 0; i < pTree->header()->count(); ++i)
+        columns += pTree->header()->sectionSize(i);
+    EXPECT_LE(columns, pTree->viewport()->width()) << "the columns need a horizontal scroll";
+    dialog->reject();
 }
 
 TEST(DocumentTitleTest, TheFileNameWithAsciiLettersInUpperCase)
