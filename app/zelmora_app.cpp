@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -22,6 +21,7 @@
 #include "app/help_window.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
+#include "app/print_setup_dlg.h"
 #include "app/profile.h"
 #include "app/reading_options.h"
 #include "app/resource.h"
@@ -356,7 +356,7 @@ void CZelmoraApp::OnOpenRecentFile(int nIndex)
 
 void CZelmoraApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(&CLinePane::SharedPrinter());
+    CPrintSetupDlg dialog(CLinePane::SharedPrinter(), CPrintSetupDlg::AvailablePrinters(), m_pMainFrame.get());
     dialog.exec();
 }
 

@@ -1,6 +1,7 @@
 // The main window in use: enabled states in each state, the accelerators,
 // the message pane, the toolbar and status bar toggles, the about box, help,
 // and errors that escape an event.
+#include <QComboBox>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QPageSetupDialog>
@@ -15,6 +16,7 @@
 
 #include "app/about_dlg.h"
 #include "app/help_window.h"
+#include "app/print_setup_dlg.h"
 #include "shell/shell_support.h"
 #include "support/scoped_env.h"
 #include "views/line_pane.h"
@@ -403,15 +405,50 @@ TEST_F(PrintSetupTest, PrintSetupIsAlwaysThereAndWorksOnTheSharedPrinter)
     Run(ID_FILE_CLOSE);
     ProcessEvents();
     ASSERT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
+    // The printer choice first; its page setup button opens Qt's page setup
+    // on the shared printer.
     QPrinter* pSeen = nullptr;
+    bool bPrinterList = false;
     m_pModal->Expect([&](QWidget* pModal) {
-        if (auto* pSetup = qobject_cast<QPageSetupDialog*>(pModal))
-            pSeen = pSetup->printer();
+        auto* pSetup = qobject_cast<CPrintSetupDlg*>(pModal);
+        ASSERT_NE(pSetup, nullptr) << pModal->metaObject()->className();
+        bPrinterList = pSetup->findChild<QComboBox*>(QStringLiteral("printerList")) != nullptr;
+        pSetup->findChild<QPushButton*>(QStringLiteral("pageSetupButton"))->click();
+    });
+    m_pModal->Expect([&](QWidget* pModal) {
+        if (auto* pPage = qobject_cast<QPageSetupDialog*>(pModal))
+            pSeen = pPage->printer();
         Dismiss(pModal);
     });
+    m_pModal->Expect([](QWidget* pModal) { Dismiss(pModal); });  // back in the setup: Cancel
     Run(ID_FILE_PRINT_SETUP);
-    EXPECT_TRUE(m_pModal->AllHandled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_pModal->AllHandled(), 5000);
+    EXPECT_TRUE(bPrinterList);
     EXPECT_EQ(pSeen, &CLinePane::SharedPrinter());
+}
+
+TEST(PrintSetupDlgTest, OffersThePrintersAndOkTakesTheOneChosen)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    CPrintSetupDlg dlg(printer, {QStringLiteral("office"), QStringLiteral("lab")});
+    auto* pList = dlg.findChild<QComboBox*>(QStringLiteral("printerList"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(pList->isEnabled());
+    EXPECT_EQ(pList->count(), 2);
+    pList->setCurrentIndex(1);
+    EXPECT_EQ(dlg.SelectedPrinter(), QStringLiteral("lab"));
+    dlg.reject();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);  // Cancel changes nothing
+
+    // No printer at all: nothing to choose, and it says where printing goes.
+    CPrintSetupDlg none(printer, {});
+    auto* pNone = none.findChild<QComboBox*>(QStringLiteral("printerList"));
+    EXPECT_FALSE(pNone->isEnabled());
+    EXPECT_TRUE(pNone->currentText().contains(QStringLiteral("ファイル")));
+    EXPECT_EQ(none.SelectedPrinter(), QString());
+    none.accept();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
 }
 
 }  // namespace
