@@ -369,4 +369,51 @@ TEST(DialogAccessibilityTest, AnUnnamedFieldTakesTheStaticBeforeIt)
     EXPECT_EQ(pInterface->text(QAccessible::Name), QStringLiteral("原文"));
 }
 
+struct CBoxCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const CBoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MessageBoxTest : public ::testing::TestWithParam<CBoxCase> {};
+
+// Every box keeps the platform's margins round its text, and a narrow box
+// is still wide enough for its caption and the title bar's buttons.
+TEST_P(MessageBoxTest, KeepsItsMarginsAndRoomForTheCaption)
+{
+    for (const EMessageIcon icon : {EMessageIcon::none, EMessageIcon::warning}) {
+        const auto pBox = MakeMessageBox(QString::fromUtf8(GetParam().text), icon);
+        pBox->setWindowModality(Qt::NonModal);
+        pBox->show();
+        QApplication::processEvents();
+        auto* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(pLabel, nullptr);
+        const QRect text = pLabel->geometry();
+        EXPECT_GE(pBox->width() - 1 - text.right(), kMessageBoxMinMargin) << "right";
+        EXPECT_GE(text.top(), kMessageBoxMinMargin) << "top";
+        // The text fits its label: nothing is cut.
+        const QRect needed = QFontMetrics(pLabel->font()).boundingRect(QRect(0, 0, text.width(), 10000),
+                                                                      Qt::TextWordWrap, pLabel->text());
+        EXPECT_LE(needed.width(), text.width());
+        EXPECT_GE(pBox->width(), MessageBoxMinimumWidth(*pBox));
+        EXPECT_GT(MessageBoxMinimumWidth(*pBox), QFontMetrics(pBox->font()).horizontalAdvance(QStringLiteral("Zelmora")));
+        if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+            pBox->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/Box") + QString::fromLatin1(GetParam().name) +
+                              QString::number(static_cast<int>(icon)) + QStringLiteral(".png"));
+        pBox->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MessageBoxTest,
+    ::testing::Values(CBoxCase{"Narrow", "転送完了(^_^)"},
+                      CBoxCase{"Long", "/home/user/texts/a-rather-long-folder-name/story.txt から読み込み中に予期しないエラーが発生しました。"},
+                      CBoxCase{"TwoLines", "このバージョンのインデックスファイルには対応しておりません。m(__)m\n"
+                                           "対応したIDXGEN.EXEを入手の上、インデックスを作り直してください。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
