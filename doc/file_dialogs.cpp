@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "res/string_table.h"
 
 namespace {
@@ -39,12 +41,24 @@ bool IsFolder(const std::string& path)
 // Wide enough that the detail view's name, size, type and date all show.
 void SizeForColumns(QFileDialog& dialog)
 {
-    QSize size(860, 520);
+    QSize size(960, 540);
     if (const QScreen* pScreen = QGuiApplication::primaryScreen())
         size = size.boundedTo(pScreen->availableSize());
     dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
-    if (auto* pTree = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-        pTree->header()->resizeSection(0, 360);
+    auto* pTree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* pModel = dialog.findChild<QFileSystemModel*>();
+    if (!pTree || !pModel)
+        return;
+    // Size, type and date as wide as what they show, once a folder is read;
+    // the name takes the rest.
+    QObject::connect(pModel, &QFileSystemModel::directoryLoaded, pTree, [pTree] {
+        for (int column = 1; column < pTree->header()->count(); ++column)
+            pTree->resizeColumnToContents(column);
+        int rest = pTree->viewport()->width();
+        for (int column = 1; column < pTree->header()->count(); ++column)
+            rest -= pTree->header()->sectionSize(column);
+        pTree->header()->resizeSection(0, std::max(rest, static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0)));
+    });
 }
 
 std::unique_ptr<QFileDialog> MakeDialog(const char* title, const QStringList& filters)

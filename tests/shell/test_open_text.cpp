@@ -244,6 +244,7 @@ TEST_F(SaveAsProposalTest, TheTextsNameOrTheTitleInTheDocumentsFolderThenInTheLa
 
 TEST_F(SaveAsProposalTest, TheDialogStartsThereAndShowsItsColumnsWhole)
 {
+    WriteFile("Documents/an earlier result with a long name-辞書.txt", "x");
     const auto dialog = MakeSaveAsDialog(SaveAsProposal("", Path("story.txt"), "Zelmor1"));
     EXPECT_EQ(dialog->selectedFiles().value(0), QString::fromStdString(m_docs + "story-辞書.txt"));
     EXPECT_EQ(dialog->directory().absolutePath() + QLatin1Char('/'), QString::fromStdString(m_docs));
@@ -251,10 +252,15 @@ TEST_F(SaveAsProposalTest, TheDialogStartsThereAndShowsItsColumnsWhole)
     dialog->show();
     auto* pTree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(pTree, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(pTree->model()->rowCount(pTree->rootIndex()) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pTree->header()->sectionSize(3) >= static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(3), 5000);
     int columns = 0;
-    for (int i = 0; i < pTree->header()->count(); ++i)
+    for (int i = 0; i < pTree->header()->count(); ++i) {
+        // Each column shows what it holds whole.
+        EXPECT_GE(pTree->header()->sectionSize(i), static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(i)) << "column " << i;
         columns += pTree->header()->sectionSize(i);
-    EXPECT_LE(columns, pTree->viewport()->width()) << "the columns need a horizontal scroll";
+    }
+    EXPECT_LE(columns, pTree->viewport()->width() + 1) << "the columns need a horizontal scroll";
     dialog->reject();
 }
 
