@@ -37,7 +37,7 @@ CPrintSetupDlg::CPrintSetupDlg(QPrinter& printer, QStringList printers, QWidget*
     m_pPrinters = new QComboBox(this);
     m_pPrinters->setObjectName(QStringLiteral("printerList"));
     m_pPrinters->setAccessibleName(QStringLiteral("プリンタ"));
-    m_pPrinters->setMinimumWidth(CDialogUnits(DialogFont()).X(140));
+    m_pPrinters->setMinimumWidth(CDialogUnits(DialogFont()).X(180));  // the note when there is no printer
     if (printers.isEmpty()) {
         // Printing still goes to a file through the print dialog.
         m_pPrinters->addItem(QStringLiteral("(プリンタがありません: 印刷はファイルへ)"));

@@ -134,7 +134,7 @@ QString ListingErrorText(const std::string& dir, int nError)
     case ENOTDIR: cause = QStringLiteral("ﾃﾞｨﾚｸﾄﾘではありません"); break;
     default: cause = QString::fromLocal8Bit(std::strerror(nError)); break;
     }
-    return QStringLiteral("%1 は一覧できません: %2").arg(DecodePath(folder), cause);
+    return QStringLiteral("%1: %2 は一覧できません").arg(cause, DecodePath(folder));
 }
 
 }  // namespace
@@ -235,7 +235,10 @@ void CSelectDirDlg::FillDirsAndFiles()
     FillList(m_pDirList, listing.dirs, true);
     FillList(m_pFileList, listing.files, false);
     m_bListingFailed = listing.nError != 0;
-    m_pStatus->setText(m_bListingFailed ? ListingErrorText(m_strDir, listing.nError) : QString());
+    // The cause first; a long path gives way in its middle, whole in the tip.
+    const QString status = m_bListingFailed ? ListingErrorText(m_strDir, listing.nError) : QString();
+    m_pStatus->setToolTip(status);
+    m_pStatus->setText(m_pStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, m_pStatus->width()));
 }
 
 void CSelectDirDlg::OnOK()

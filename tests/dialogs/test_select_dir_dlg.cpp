@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,7 +69,13 @@ protected:
     Names Dirs(const CSelectDirDlg& dlg) { return Entries(Item<QListWidget>(dlg, 121)); }
     Names Files(const CSelectDirDlg& dlg) { return Entries(Item<QListWidget>(dlg, 122)); }
     std::string Field(const CSelectDirDlg& dlg) { return Item<QLineEdit>(dlg, 119)->text().toStdString(); }
-    QString Status(const CSelectDirDlg& dlg) { return Item<QLabel>(dlg, CSelectDirDlg::kStatusLineId)->text(); }
+    // The status line's whole text; what it shows fits it.
+    QString Status(const CSelectDirDlg& dlg)
+    {
+        const QLabel* pStatus = Item<QLabel>(dlg, CSelectDirDlg::kStatusLineId);
+        EXPECT_LE(pStatus->fontMetrics().horizontalAdvance(pStatus->text()), pStatus->width());
+        return pStatus->toolTip();
+    }
 
     // Double-clicks the entry shown as `text`, as the user would.
     void DoubleClick(const CSelectDirDlg& dlg, int nList, const std::string& text)
@@ -173,7 +180,7 @@ TEST_F(SelectDirDlgTest, StartAndCurrentFolderBothUnlistableLeaveTheFieldEmpty)
     EXPECT_TRUE(Dirs(dlg).empty());
     EXPECT_EQ(Entries(Item<QListWidget>(dlg, 120)), Names{"[-/-]"});
     // The line says why: the current folder could not be read either.
-    EXPECT_EQ(Status(dlg), QString::fromStdString(m_root + "locked/") + QStringLiteral(" は一覧できません: 読み込みが許可されていません"));
+    EXPECT_EQ(Status(dlg), QStringLiteral("読み込みが許可されていません: ") + QString::fromStdString(m_root + "locked/") + QStringLiteral(" は一覧できません"));
 }
 
 TEST_F(SelectDirDlgTest, AFolderThatCannotBeListedListsNothingAndTheDialogGoesOn)
@@ -203,8 +210,10 @@ TEST_F(SelectDirDlgTest, AnUnreadableFolderKeepsItsWayBackAndSaysWhy)
     EXPECT_EQ(Field(dlg), m_root + "Docs/Sub/closed/");
     EXPECT_EQ(Dirs(dlg), Names{"[..]"});
     EXPECT_TRUE(Files(dlg).empty());
-    EXPECT_EQ(Status(dlg), QString::fromStdString(m_root + "Docs/Sub/closed/") +
-                               QStringLiteral(" は一覧できません: 読み込みが許可されていません"));
+    EXPECT_EQ(Status(dlg), QStringLiteral("読み込みが許可されていません: ") + QString::fromStdString(m_root + "Docs/Sub/closed/") +
+                               QStringLiteral(" は一覧できません"));
+    if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+        dlg.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ChooserUnreadable.png"));
     // The drive entry only lists it again; the parent entry leads back out.
     DoubleClick(dlg, 120, "[-/-]");
     EXPECT_EQ(Dirs(dlg), Names{"[..]"});
@@ -222,7 +231,7 @@ TEST_F(SelectDirDlgTest, AMissingFolderSaysSoInTheStatusLine)
     Open(dlg, m_root + "Docs/");
     fs::remove(m_root + "Docs/Sub");
     DoubleClick(dlg, 121, "[Sub]");
-    EXPECT_EQ(Status(dlg), QString::fromStdString(m_root + "Docs/Sub/") + QStringLiteral(" は一覧できません: 見つかりません"));
+    EXPECT_EQ(Status(dlg), QStringLiteral("見つかりません: ") + QString::fromStdString(m_root + "Docs/Sub/") + QStringLiteral(" は一覧できません"));
 }
 
 // "辞書" in Shift-JIS: not UTF-8, as folders unpacked from old archives are.
