@@ -14,8 +14,17 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : CDialogBase(QString::fromUtf8(kStrAbout
     pIcon->setGeometry(Units().X(11), Units().Y(17), 32, 32);
     pIcon->setAccessibleName(QStringLiteral("アイコン"));
 
-    QLabel* pText = AddStatic(-1, QString::fromUtf8(kStrAboutVersion), 40, 10, 119, 8);
+    QLabel* pText = AddStatic(kVersionId, AboutVersionText(), 40, 10, 119, 8);
     pText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     AddButton(IDOK, QStringLiteral("OK"), 176, 6, 32, 14, true);
+    // The copyright, the licence and the demo dictionary's credit, below.
+    AddStatic(kCopyrightId, QString::fromUtf8(kStrAboutCopyright), 40, 26, 170, 8);
+    AddStatic(kLicenceId, QString::fromUtf8(kStrAboutLicence), 40, 36, 170, 8);
+    AddStatic(kCreditId, QString::fromUtf8(kStrAboutDemoCredit), 11, 56, 198, 84, true);
+}
+
+QString CAboutDlg::AboutVersionText()
+{
+    return QString::fromUtf8(kStrAboutVersionPrefix) + QStringLiteral(ZELMORA_VERSION);
 }

@@ -17,11 +17,22 @@ void CRecentFileList::ReadList()
 
 void CRecentFileList::WriteList() const
 {
+    // Slots after the first empty one were never shown; a key left in them
+    // from an earlier run would come back as an entry (a dropped one, or a
+    // copy of one that moved up), so it is emptied. A key that is not there
+    // stays away.
+    bool bEnded = false;
     for (int i = 0; i < kSize; ++i) {
         const std::string& name = m_arrNames[static_cast<std::size_t>(i)];
-        if (name.empty())
-            break;
-        WriteProfileString(kSection, EntryKey(i), name);
+        bEnded = bEnded || name.empty();
+        if (!bEnded) {
+            WriteProfileString(kSection, EntryKey(i), name);
+            continue;
+        }
+        constexpr std::string_view kAbsent = "\x01";  // no path reads as this
+        const std::string stored = GetProfileString(kSection, EntryKey(i), kAbsent);
+        if (!stored.empty() && stored != kAbsent)
+            WriteProfileString(kSection, EntryKey(i), "");
     }
 }
 

@@ -10,7 +10,9 @@ public:
     static constexpr int kSize = 4;
 
     void ReadList();   // every slot, empty where the key is absent
-    void WriteList() const;  // in order, up to the first empty slot
+    // In order, up to the first empty slot; keys of later slots left from
+    // before are emptied, so ReadList gives back what was shown.
+    void WriteList() const;
 
     // Puts the path first; an entry already in the list moves up.
     void Add(const std::string& path);

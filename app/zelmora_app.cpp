@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -19,8 +18,10 @@
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
+#include "app/help_window.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
+#include "app/print_setup_dlg.h"
 #include "app/profile.h"
 #include "app/reading_options.h"
 #include "app/resource.h"
@@ -358,7 +359,7 @@ void CZelmoraApp::OnOpenRecentFile(int nIndex)
 
 void CZelmoraApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(&CLinePane::SharedPrinter());
+    CPrintSetupDlg dialog(CLinePane::SharedPrinter(), CPrintSetupDlg::AvailablePrinters(), m_pMainFrame.get());
     dialog.exec();
 }
 
@@ -370,8 +371,8 @@ void CZelmoraApp::OnAppAbout()
 
 void CZelmoraApp::OnHelpIndex()
 {
-    // No help file belongs to the program.
-    ShowMessageBox(QString::fromUtf8(kStrFailedToLaunchHelp), EMessageIcon::warning);
+    if (!ShowManual(m_pMainFrame.get()))
+        ShowMessageBox(QString::fromUtf8(kStrFailedToLaunchHelp), EMessageIcon::warning);
 }
 
 void CZelmoraApp::AddToRecentFileList(const std::string& path)

@@ -16,10 +16,31 @@ qsizetype CharLength(QStringView text, qsizetype i)
     return 1;
 }
 
+// CR LF, CR and LF each become one space; the cursor keeps its place.
+void LineBreaksToSpaces(QString& text, int& nPos)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return;
+    QString result;
+    result.reserve(text.size());
+    int pos = nPos;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            if (i < nPos)
+                --pos;
+            continue;  // the LF that follows gives the space
+        }
+        result += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QChar(QLatin1Char(' ')) : c;
+    }
+    text = result;
+    nPos = pos;
+}
+
 }  // namespace
 
-CByteLimitValidator::CByteLimitValidator(int nMaxBytes, Measure measure, QObject* pParent)
-    : QValidator(pParent), m_nMaxBytes(nMaxBytes), m_measure(std::move(measure))
+CByteLimitValidator::CByteLimitValidator(int nMaxBytes, Measure measure, QObject* pParent, ELineBreaks lineBreaks)
+    : QValidator(pParent), m_nMaxBytes(nMaxBytes), m_measure(std::move(measure)), m_lineBreaks(lineBreaks)
 {
 }
 
@@ -36,6 +57,8 @@ int CByteLimitValidator::ByteLength(QStringView text) const
 
 QValidator::State CByteLimitValidator::validate(QString& strInput, int& nPos) const
 {
+    if (m_lineBreaks == ELineBreaks::toSpace)
+        LineBreaksToSpaces(strInput, nPos);
     // Characters with their sizes, so cutting a long paste stays linear.
     struct CChar {
         qsizetype start;

@@ -15,7 +15,12 @@ public:
     // Bytes one character (a code point, given as its UTF-16 units) takes.
     using Measure = std::function<int(QStringView)>;
 
-    CByteLimitValidator(int nMaxBytes, Measure measure, QObject* pParent = nullptr);
+    // A line break pasted into a one-line field stays (a path field refuses
+    // it on OK) or becomes one space (between the words of a phrase).
+    enum class ELineBreaks { keep, toSpace };
+
+    CByteLimitValidator(int nMaxBytes, Measure measure, QObject* pParent = nullptr,
+                        ELineBreaks lineBreaks = ELineBreaks::keep);
 
     State validate(QString& strInput, int& nPos) const override;
     int ByteLength(QStringView text) const;
@@ -28,4 +33,5 @@ public:
 private:
     int m_nMaxBytes;
     Measure m_measure;
+    ELineBreaks m_lineBreaks;
 };

@@ -75,6 +75,36 @@ std::string EncodePath(const QString& text)
     return QFile::encodeName(text).toStdString();
 }
 
+namespace {
+constexpr const char* kPathBytes = "zelmoraPathBytes";
+constexpr const char* kPathShown = "zelmoraPathShown";
+}  // namespace
+
+void SetPathText(QLineEdit* pEdit, const std::string& path)
+{
+    const QString shown = DecodePath(path);
+    pEdit->setProperty(kPathBytes, QByteArray::fromStdString(path));
+    pEdit->setProperty(kPathShown, shown);
+    pEdit->setText(shown);
+}
+
+std::string GetPathText(const QLineEdit* pEdit)
+{
+    const QString text = pEdit->text();
+    const QVariant shown = pEdit->property(kPathShown);
+    // Text typed after the shown path (a sub-folder, the missing "/") keeps
+    // the bytes before it as well.
+    if (shown.isValid() && text.startsWith(shown.toString()))
+        return pEdit->property(kPathBytes).toByteArray().toStdString() +
+               EncodePath(text.mid(shown.toString().size()));
+    return EncodePath(text);
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);

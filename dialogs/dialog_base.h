@@ -40,6 +40,14 @@ CCp932Text EncodeCp932(const QString& text);
 QString DecodePath(const std::string& path);
 std::string EncodePath(const QString& text);
 
+// A path field shows the path decoded but keeps the bytes it was given: while
+// the text is what was shown, reading it back gives those bytes, so a name
+// that does not decode (Shift-JIS from an old archive) survives untouched.
+void SetPathText(QLineEdit* pEdit, const std::string& path);
+std::string GetPathText(const QLineEdit* pEdit);
+// The field's text holds a line break (a pasted one: the field hides it).
+bool HasLineBreak(const QString& text);
+
 // Dialog units of a font: x * base_x / 4, y * base_y / 8, where base_x is the
 // mean advance of A-Z a-z (a Japanese face's averageCharWidth() may be a
 // full-width cell) and base_y the font's height.

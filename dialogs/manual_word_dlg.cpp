@@ -22,9 +22,20 @@ CManualWordDlg::CManualWordDlg(QWidget* pParent) : CDialogBase(QStringLiteral("�
     AddButton(IDCANCEL, QStringLiteral("ｷｬﾝｾﾙ"), 195, 20, 50, 14);
     m_pWordEdit = AddEdit(107, 5, 40, 180, 13);
     m_pWordEdit->setValidator(
-        new CByteLimitValidator(kMaxManualWordBytes, &CByteLimitValidator::Cp932Bytes, m_pWordEdit));
+        new CByteLimitValidator(kMaxManualWordBytes, &CByteLimitValidator::Cp932Bytes, m_pWordEdit,
+                                CByteLimitValidator::ELineBreaks::toSpace));
     m_pWordEdit->setAccessibleName(QStringLiteral("マニュアル編集"));
     AddStatic(-1, QString::fromUtf8(kPrompt), 5, 5, 150, 30, true);
+}
+
+bool CManualWordDlg::OnInitDialog()
+{
+    CDialogBase::OnInitDialog();
+    // Typing at once replaces the picked word; Enter still confirms it, as OK
+    // stays the default button.
+    m_pWordEdit->selectAll();
+    m_pWordEdit->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void CManualWordDlg::DoDataExchange(bool bSave)

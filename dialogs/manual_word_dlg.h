@@ -18,6 +18,7 @@ class CManualWordDlg : public CDialogBase {
 public:
     explicit CManualWordDlg(QWidget* pParent = nullptr);
 
+    bool OnInitDialog() override;  // the focus in the field, the word selected
     void OnOK() override;
 
     std::string m_strWord;  // CP932 bytes

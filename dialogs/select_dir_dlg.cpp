@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+
+#include "app/profile.h"
+#include "dialogs/user_feedback.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -49,6 +54,7 @@ bool SameFile(const std::string& a, const std::string& b)
 struct CListing {
     std::vector<std::string> dirs;   // ".." included where it is listed
     std::vector<std::string> files;
+    int nError = 0;                  // errno of a folder that could not be read
 };
 
 // The listing of the pattern `dir` + "*.*": the folder up to the last "/",
@@ -65,8 +71,14 @@ CListing ListDir(const std::string& dir)
     const std::string openPath = folder.empty() ? std::string(".") : folder;
 
     std::unique_ptr<DIR, int (*)(DIR*)> pDir(::opendir(openPath.c_str()), &::closedir);
-    if (!pDir)
+    if (!pDir) {
+        listing.nError = errno;
+        // A folder that exists but refuses reading keeps the way back out.
+        if ((listing.nError == EACCES || listing.nError == EPERM) && prefix.empty() && !folder.empty() &&
+            folder != "/")
+            listing.dirs.push_back("..");
         return listing;
+    }
     while (const dirent* pEntry = ::readdir(pDir.get())) {
         const std::string name = pEntry->d_name;
         if (name == "..") {
@@ -110,6 +122,21 @@ void FillList(QListWidget* pList, const std::vector<std::string>& names, bool bB
     }
 }
 
+QString ListingErrorText(const std::string& dir, int nError)
+{
+    const std::size_t slash = dir.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : dir.substr(0, slash + 1);
+    QString cause;
+    switch (nError) {
+    case EACCES:
+    case EPERM: cause = QStringLiteral("読み込みが許可されていません"); break;
+    case ENOENT: cause = QStringLiteral("見つかりません"); break;
+    case ENOTDIR: cause = QStringLiteral("ﾃﾞｨﾚｸﾄﾘではありません"); break;
+    default: cause = QString::fromLocal8Bit(std::strerror(nError)); break;
+    }
+    return QStringLiteral("%1: %2 は一覧できません").arg(cause, DecodePath(folder));
+}
+
 }  // namespace
 
 int GetDriveDir(int nDrive, std::string& strBuffer)
@@ -127,7 +154,8 @@ std::string GetParentDir(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-CSelectDirDlg::CSelectDirDlg(QWidget* pParent) : CDialogBase(QStringLiteral("ディレクトリ選択"), 235, 128, pParent)
+// A status line below the lists says why a list is empty.
+CSelectDirDlg::CSelectDirDlg(QWidget* pParent) : CDialogBase(QStringLiteral("ディレクトリ選択"), 235, 138, pParent)
 {
     AddButton(IDOK, QStringLiteral("OK"), 180, 5, 50, 14, true);
     AddButton(IDCANCEL, QStringLiteral("ｷｬﾝｾﾙ"), 180, 20, 50, 14);
@@ -143,6 +171,8 @@ CSelectDirDlg::CSelectDirDlg(QWidget* pParent) : CDialogBase(QStringLiteral("デ
     m_pFileList = AddListBox(122, 160, 45, 70, 80);
     m_pFileList->setAccessibleName(QStringLiteral("ﾌｧｲﾙ一覧(参考)"));
     AddStatic(-1, QStringLiteral("ﾌｧｲﾙ一覧(参考)"), 160, 35, 65, 8);
+    m_pStatus = AddStatic(kStatusLineId, QString(), 5, 128, 225, 8);
+    m_pStatus->setAccessibleName(QStringLiteral("状態"));
 
     // Double-clicks only: some styles activate an item on a single click.
     connect(m_pDirList, &QListWidget::itemDoubleClicked, this, &CSelectDirDlg::OnDblclkDirList);
@@ -151,11 +181,10 @@ CSelectDirDlg::CSelectDirDlg(QWidget* pParent) : CDialogBase(QStringLiteral("デ
 
 void CSelectDirDlg::DoDataExchange(bool bSave)
 {
-    if (bSave) {
-        m_strDir = EncodePath(m_pDirEdit->text());
-    } else {
-        m_pDirEdit->setText(DecodePath(m_strDir));
-    }
+    if (bSave)
+        m_strDir = GetPathText(m_pDirEdit);
+    else
+        SetPathText(m_pDirEdit, m_strDir);
 }
 
 bool CSelectDirDlg::OnInitDialog()
@@ -173,11 +202,19 @@ bool CSelectDirDlg::OnInitDialog()
         m_strDir = CurrentDirWithSlash();
     FillDrives();
     FillDirsAndFiles();
-    if (m_pDirList->count() == 0 && m_pFileList->count() == 0) {
+    // A folder that refuses reading lists only its way back: for the start
+    // that counts as listing nothing.
+    const auto listsNothing = [this] {
+        return m_bListingFailed || (m_pDirList->count() == 0 && m_pFileList->count() == 0);
+    };
+    if (listsNothing()) {
         m_strDir = CurrentDirWithSlash();
         FillDirsAndFiles();
-        if (m_pDirList->count() == 0 && m_pFileList->count() == 0)
+        if (listsNothing()) {
             m_strDir.clear();
+            m_pDirList->clear();
+            m_pFileList->clear();
+        }
     }
     UpdateData(false);
     return true;
@@ -197,6 +234,31 @@ void CSelectDirDlg::FillDirsAndFiles()
     const CListing listing = ListDir(m_strDir);
     FillList(m_pDirList, listing.dirs, true);
     FillList(m_pFileList, listing.files, false);
+    m_bListingFailed = listing.nError != 0;
+    // The cause first; a long path gives way in its middle, whole in the tip.
+    const QString status = m_bListingFailed ? ListingErrorText(m_strDir, listing.nError) : QString();
+    m_pStatus->setToolTip(status);
+    m_pStatus->setText(m_pStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, m_pStatus->width()));
+}
+
+void CSelectDirDlg::OnOK()
+{
+    UpdateData(true);
+    // The profile keeps kMaxProfileValue bytes: a longer path would come back
+    // cut, naming another folder or none.
+    QString refusal;
+    if (HasLineBreak(m_pDirEdit->text()))
+        refusal = QStringLiteral("選択されたﾃﾞｨﾚｸﾄﾘに改行が含まれています。\n改行を取り除いてから OK を押してください。");
+    else if (m_strDir.size() > kMaxProfileValue)
+        refusal = QStringLiteral("選択されたﾃﾞｨﾚｸﾄﾘのパスが長すぎます（%1 バイト）。\n設定できるのは %2 バイトまでです。")
+                      .arg(m_strDir.size())
+                      .arg(kMaxProfileValue);
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(refusal, EMessageIcon::exclamation);
+        m_pDirEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void CSelectDirDlg::OnDblclkDirList(QListWidgetItem* pItem)

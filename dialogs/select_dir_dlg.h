@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_base.h"
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
@@ -17,6 +18,10 @@ public:
     explicit CSelectDirDlg(QWidget* pParent = nullptr);
 
     bool OnInitDialog() override;
+    // Refuses a path the profile could not keep (a line break, over 259 bytes).
+    void OnOK() override;
+
+    static constexpr int kStatusLineId = 123;
 
     std::string m_strDir;  // file-system bytes
 
@@ -33,6 +38,8 @@ private:
     QListWidget* m_pDriveList;
     QListWidget* m_pDirList;
     QListWidget* m_pFileList;
+    QLabel* m_pStatus;
+    bool m_bListingFailed = false;
 };
 
 // The current folder of drive `nDrive` (1 for A, ...) with a trailing "/".

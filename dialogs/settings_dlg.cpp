@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include "app/profile.h"
 #include "dialogs/byte_limit_validator.h"
 #include "dialogs/user_feedback.h"
@@ -12,6 +14,14 @@
 namespace {
 
 const char kNoIndexDir[] = "インデックスファイルのあるディレクトリが指定されていません!!";
+const char kLineBreak[] = "「%1」に改行が含まれています。\n改行を取り除いてから OK を押してください。";
+
+// A path naming an existing folder, without the "/" a prefix needs.
+bool IsFolderWithoutSlash(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && path.back() != '/' && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void Exchange(bool bSave, QCheckBox* pBox, int& nValue)
 {
@@ -23,11 +33,10 @@ void Exchange(bool bSave, QCheckBox* pBox, int& nValue)
 
 void Exchange(bool bSave, QLineEdit* pEdit, std::string& strPath)
 {
-    if (bSave) {
-        strPath = EncodePath(pEdit->text());
-    } else {
-        pEdit->setText(DecodePath(strPath));
-    }
+    if (bSave)
+        strPath = GetPathText(pEdit);
+    else
+        SetPathText(pEdit, strPath);
 }
 
 QLineEdit* LimitPath(QLineEdit* pEdit)
@@ -123,7 +132,9 @@ void CSettingsDlg::Browse(std::string& strDir)
 {
     UpdateData(true);
     CSelectDirDlg dlg(this);
-    dlg.m_strDir = strDir;
+    // A folder named without its "/" is listed from inside, so the walk
+    // appends to it with a "/" and not to a part of its name.
+    dlg.m_strDir = IsFolderWithoutSlash(strDir) ? strDir + '/' : strDir;
     if (dlg.DoModal() == IDOK) {
         strDir = dlg.m_strDir;
         UpdateData(false);
@@ -133,9 +144,22 @@ void CSettingsDlg::Browse(std::string& strDir)
 void CSettingsDlg::OnOK()
 {
     UpdateData(true);
+    // Every field is checked before anything is written.
+    for (QLineEdit* pEdit : {m_pTextDir, m_pIndexDir}) {
+        if (HasLineBreak(pEdit->text())) {
+            ShowMessageBox(QString::fromUtf8(kLineBreak).arg(pEdit->accessibleName()), EMessageIcon::exclamation);
+            pEdit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     if (m_strIndexDir.empty()) {
         ShowMessageBox(QString::fromUtf8(kNoIndexDir), EMessageIcon::none);
         return;
+    }
+    // The index directory is a prefix: without its "/" no index file is found.
+    if (IsFolderWithoutSlash(m_strIndexDir)) {
+        m_strIndexDir += '/';
+        UpdateData(false);
     }
     // Stops at the first write that fails: the profile file cannot be written.
     const bool bWritten = WriteProfileInt("Option", "LeftAuto", m_bLeftAuto) &&

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QStyle>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "app/profile.h"
 #include "dialogs/dialog_base.h"
@@ -55,12 +59,39 @@ void ShowMessageBox(const QString& text, EMessageIcon icon)
     QWidget* pOwner = QApplication::activeModalWidget();
     if (pOwner == nullptr)
         pOwner = GetMainWindow();
-    QMessageBox box(ToQtIcon(icon), QStringLiteral("Zelmora"), text, QMessageBox::Ok, pOwner);
-    box.setFont(DialogFont());
-    box.setPalette(DialogPalette());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    const std::unique_ptr<QMessageBox> pBox = MakeMessageBox(text, icon, pOwner);
+    pBox->exec();
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, EMessageIcon icon, QWidget* pOwner)
+{
+    auto pBox = std::make_unique<QMessageBox>(ToQtIcon(icon), QStringLiteral("Zelmora"), text, QMessageBox::Ok, pOwner);
+    pBox->setFont(DialogFont());
+    pBox->setPalette(DialogPalette());
+    pBox->setTextFormat(Qt::PlainText);
+    pBox->setWindowModality(Qt::ApplicationModal);
+    // The platform's margins on every side, the text's right one included,
+    // and room for the caption with the title bar's buttons beside it.
+    const QStyle* pStyle = pBox->style();
+    const int margin = std::max({pStyle->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                 pStyle->pixelMetric(QStyle::PM_LayoutRightMargin), kMessageBoxMinMargin});
+    if (auto* pGrid = qobject_cast<QGridLayout*>(pBox->layout())) {
+        pGrid->setContentsMargins(margin, margin, margin, margin);
+        // The box sizes itself from its layout's minimum: a row of that width
+        // under everything makes it take the caption's room.
+        pGrid->addItem(new QSpacerItem(MessageBoxMinimumWidth(*pBox) - 2 * margin, 0, QSizePolicy::Fixed,
+                                       QSizePolicy::Minimum),
+                       pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    }
+    return pBox;
+}
+
+int MessageBoxMinimumWidth(const QMessageBox& box)
+{
+    const QFontMetrics metrics(box.font());
+    const int titleBar = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 8);
+    // The caption, its icon and three buttons (minimise, maximise, close).
+    return metrics.horizontalAdvance(box.windowTitle()) + 4 * titleBar + 2 * kMessageBoxMinMargin;
 }
 
 IUserFeedback* SetUserFeedback(IUserFeedback* pFeedback)

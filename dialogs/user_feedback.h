@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
 enum class EMessageIcon {
     none,
     information,
@@ -23,6 +28,13 @@ public:
 // The default beep (QApplication::beep).
 void MessageBeep();
 void ShowMessageBox(const QString& text, EMessageIcon icon);
+
+// The box ShowMessageBox runs: captioned "Zelmora", OK, the dialog font and
+// colours, the platform's margins round its text and wide enough for its
+// caption.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, EMessageIcon icon, QWidget* pOwner = nullptr);
+int MessageBoxMinimumWidth(const QMessageBox& box);
+inline constexpr int kMessageBoxMinMargin = 11;
 
 // Installs `pFeedback` (nullptr: the real beep and box); returns the previous one.
 IUserFeedback* SetUserFeedback(IUserFeedback* pFeedback);

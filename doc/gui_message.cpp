@@ -3,7 +3,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "res/string_table.h"
 
@@ -32,6 +37,39 @@ QString FileErrorMessage(const CFileException& error, EFileOperation operation, 
     }
     QString message = QString::fromUtf8(text);
     return message.replace(QLatin1String("%1"), QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+namespace {
+
+QString ErrnoText(int nError)
+{
+    switch (nError) {
+    case ENOENT: return QString::fromUtf8("ファイルが見つかりません");
+    case EACCES:
+    case EPERM: return QString::fromUtf8("読み込みが許可されていません");
+    case ENOTDIR: return QString::fromUtf8("パスの途中がディレクトリではありません");
+    case ENAMETOOLONG: return QString::fromUtf8("パスが長すぎます");
+    case ELOOP: return QString::fromUtf8("シンボリックリンクが循環しています");
+    default: return QString::fromLocal8Bit(std::strerror(nError));
+    }
+}
+
+}  // namespace
+
+QString OpenFailureCause(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return ErrnoText(errno);
+    if (S_ISDIR(st.st_mode))
+        return QString::fromUtf8("ディレクトリです");
+    if (!S_ISREG(st.st_mode))
+        return QString::fromUtf8("通常のファイルではありません");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return ErrnoText(errno);
+    ::close(fd);
+    return QString::fromUtf8("開けませんでした");
 }
 
 QString FileOperationFailedMessage(EFileOperation operation)

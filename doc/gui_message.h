@@ -18,5 +18,9 @@ QString FileErrorMessage(const CFileException& error, EFileOperation operation, 
 // The message when no file error tells more (an error of another kind).
 QString FileOperationFailedMessage(EFileOperation operation);
 
+// Why `path` cannot be opened for reading as a text, as far as can be
+// told afterwards: "ファイルが見つかりません", "読み込みが許可されていません", ...
+QString OpenFailureCause(const std::string& path);
+
 // Shows the message of FileErrorMessage with the warning icon.
 void ReportFileError(const CFileException& error, EFileOperation operation, const std::string& path);

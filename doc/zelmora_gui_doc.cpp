@@ -141,7 +141,19 @@ bool CZelmoraGuiDoc::OpenTextFile()
     const std::optional<std::string> path = RunFileDialog(*dialog);
     if (!path)
         return true;
-    return LoadText(*path);
+    // Named with its cause, as a file from outside is: the router's bare
+    // "command failed" would say neither.
+    try {
+        if (LoadText(*path))
+            return true;
+        if (!IsLoadingText())
+            ShowStatusMessage(CannotOpenMessage(*path));
+        return false;
+    } catch (const CFileException& e) {
+        // The lines read before the error stay.
+        ReportFileError(e, EFileOperation::open, e.m_strFileName.empty() ? *path : e.m_strFileName);
+        return true;
+    }
 }
 
 bool CZelmoraGuiDoc::LoadText(const std::string& path)
@@ -170,6 +182,8 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
         SetTextPathName(path);
     if (info.nUnconvertible > 0)
         ShowStatusMessage(UnconvertibleMessage(info));
+    if (bOpened)
+        m_strTextPath = path;  // Save As names the results after it
     return bOpened;
 }
 
@@ -200,7 +214,10 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     std::string target = path;
     const bool bAsk = target.empty();
     if (bAsk) {
-        const auto dialog = MakeSaveAsDialog(m_strPathName.empty() ? m_strTitle : m_strPathName);
+        // A path the framework's Open gave names the text, not a file of results.
+        const std::string& saved = m_bSavedByOwnSaveAs ? m_strPathName : std::string();
+        const std::string& text = m_strTextPath.empty() && !m_bSavedByOwnSaveAs ? m_strPathName : m_strTextPath;
+        const auto dialog = MakeSaveAsDialog(SaveAsProposal(saved, text, m_strTitle));
         const std::optional<std::string> chosen = RunFileDialog(*dialog);
         if (!chosen)
             return false;
@@ -217,6 +234,7 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     }
     if (bAsk)
         m_bSavedByOwnSaveAs = true;
+    RememberSaveFolder(target);
     SetPathName(target);
     return true;
 }
@@ -260,7 +278,8 @@ bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)
 
 QString CZelmoraGuiDoc::CannotOpenMessage(const std::string& path)
 {
-    return QString::fromUtf8("%1 を開けません").arg(QFile::decodeName(QByteArray::fromStdString(path)));
+    return QString::fromUtf8("%1 を開けません (%2)")
+        .arg(QFile::decodeName(QByteArray::fromStdString(path)), OpenFailureCause(path));
 }
 
 void CZelmoraGuiDoc::OpenTextsInNewWindows(const std::vector<std::string>& paths)

@@ -102,7 +102,7 @@ public:
     // opened is named in the message pane, a read error reported as the
     // framework's open reports it; the views are updated whatever happened.
     bool OpenTextFrom(const std::string& path);
-    // "/path/text.txt を開けません"
+    // "/path/text.txt を開けません (ファイルが見つかりません)": the file and why
     static QString CannotOpenMessage(const std::string& path);
     // The host's OpenTextsInNewWindows.
     void OpenTextsInNewWindows(const std::vector<std::string>& paths);
@@ -143,6 +143,7 @@ private:
     std::string m_strTextPathName;
     QString m_strLookupMessage;
     bool m_bSavedByOwnSaveAs = false;
+    std::string m_strTextPath;  // the text loaded last, file-system bytes
     int m_nTextLoads = 0;
     int m_nLookupCommands = 0;
     QElapsedTimer m_pumpTimer;

@@ -45,4 +45,11 @@ inline constexpr STextFilter kTextOpenFilters[] = {
 
 // The about box.
 inline constexpr const char* kStrAboutCaption = "ZELMORA のバージョン情報";
-inline constexpr const char* kStrAboutVersion = "Zelmora ver.0.02";
+// The about box's version line is "Zelmora ver." and the project version.
+inline constexpr const char* kStrAboutVersionPrefix = "Zelmora ver.";
+inline constexpr const char* kStrAboutCopyright = "Copyright (C) 2026 Zelmora の開発者";
+inline constexpr const char* kStrAboutLicence = "ライセンス: MIT License";
+inline constexpr const char* kStrAboutDemoCredit =
+    "デモ辞書: EDICT (CC BY-SA 3.0)\n"
+    "This software uses the EDICT dictionary file. This file is the property of the Electronic "
+    "Dictionary Research and Development Group, and is used in conformance with the Group's licence.";

@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "                       An earlier index there is replaced only when the\n"
     "                       run succeeds; no other file there is touched.\n"
     "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
     "\n"
     "Each DICTFILE gets the file number of its place in the list (0, 1, ...);\n"
     "at most 32768 files. The index consists of $$TMP$$.a ... $$TMP$$.z,\n"
@@ -81,6 +82,9 @@ int Run(int argc, char** argv)
             options = false;
         } else if (options && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && arg == "--version") {
+            std::fputs("zelmora-idxgen (Zelmora) " ZELMORA_VERSION "\n", stdout);
             return 0;
         } else if (options && (arg == "-o" || arg == "--output")) {
             if (i + 1 >= argc)

@@ -51,6 +51,7 @@ const char kUsage[] =
     "                WordNet's exception lists ($WNSEARCHDIR, else\n"
     "                /usr/share/wordnet of the package wordnet-base)\n"
     "  --help        show this help\n"
+    "  --version     show the version\n"
     "\n"
     "A set-up that cannot work is an error, told on standard error with the\n"
     "file at fault and the likely fix: no index directory (no profile, or no\n"
@@ -88,6 +89,9 @@ int ParseArguments(int argc, char** argv, COptions& options)
                 optionsEnded = true;
             } else if (arg == "--help" || arg == "-h") {
                 std::fputs(kUsage, stdout);
+                return kExitFound;
+            } else if (arg == "--version") {
+                std::fputs("zelmora-lookup (Zelmora) " ZELMORA_VERSION "\n", stdout);
                 return kExitFound;
             } else if (arg == "--raw") {
                 options.raw = true;

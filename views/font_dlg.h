@@ -1,13 +1,19 @@
 #pragma once
-// The font command's dialog: Qt's font chooser with the colour choice the
-// old font dialog offered beside its effects (the colour starts at black).
+// The font command's dialog: face, style, size in pixels, the effects and
+// the colour the old font dialog offered (the colour starts at black), with
+// a sample in Latin and Japanese. One dialog of our own, so Enter is OK and
+// Esc is Cancel wherever the focus is.
 
 #include <QDialog>
 
+#include <vector>
+
 #include "views/color_setting.h"
 
+class QCheckBox;
 class QComboBox;
-class QFontDialog;
+class QLabel;
+class QListWidget;
 
 class CFontDlg : public QDialog {
     Q_OBJECT
@@ -22,7 +28,32 @@ public:
     // The sixteen colours of the choice, black first.
     static const std::vector<COLORREF>& Colors();
 
+    struct SStyle {
+        bool bItalic;
+        int nWeight;
+        int nNameLength = 0;  // "Bold Italic" before "Condensed Bold Italic"
+    };
+    // The style of `styles` that keeps the wanted slant, the nearest weight
+    // first, then the plainest name; -1 when none keeps it (a family of oblique faces only, when
+    // upright is wanted: choosing one of them would store italic unasked).
+    static int MatchStyle(const std::vector<SStyle>& styles, bool bItalic, int nWeight);
+
 private:
-    QFontDialog* m_pFontChooser;
+    void OnFamilyChanged();
+    void OnStyleChosen();
+    void OnSizeEdited();
+    void UpdateSample();
+
+    QListWidget* m_pFamilies;
+    QListWidget* m_pStyles;
+    QComboBox* m_pSize;
+    QLabel* m_pSizeNote;
+    QCheckBox* m_pUnderline;
+    QCheckBox* m_pStrikeOut;
     QComboBox* m_pColor;
+    QLabel* m_pSample;
+    std::vector<SStyle> m_styles;  // of the styles list, in its order
+    bool m_bItalic = false;        // as the user last chose or the start gave
+    int m_nWeight = 400;
+    int m_nPixelSize = 13;
 };

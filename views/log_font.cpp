@@ -34,20 +34,30 @@ bool IsFixedSys(std::string_view face)
 }
 
 // A positive height asks for the cell (ascent + descent): the largest pixel
-// size whose cell does not exceed it.
+// size whose cell does not exceed it. The cell grows with the size, so a
+// halving search finds it in a few measurements at any height.
 int PixelSizeForCell(const QFont& font, int cell)
 {
     QFont probe(font);
-    int size = cell;
-    for (; size > 1; --size) {
-        probe.setPixelSize(size);
+    int low = 1;
+    int high = BoundedPixelSize(cell);
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        probe.setPixelSize(mid);
         if (QFontMetrics(probe).height() <= cell)
-            break;
+            low = mid;
+        else
+            high = mid - 1;
     }
-    return size;
+    return low;
 }
 
 }  // namespace
+
+int BoundedPixelSize(long long nPixels)
+{
+    return static_cast<int>(std::clamp<long long>(nPixels, 1, kMaxFontPixelSize));
+}
 
 QFont CreateFontIndirect(const LOGFONT& lf)
 {
@@ -68,7 +78,7 @@ QFont CreateFontIndirect(const LOGFONT& lf)
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfHeight < 0)
-        font.setPixelSize(-lf.lfHeight);
+        font.setPixelSize(BoundedPixelSize(-static_cast<long long>(lf.lfHeight)));
     else if (lf.lfHeight > 0)
         font.setPixelSize(PixelSizeForCell(font, lf.lfHeight));
     return font;
@@ -88,7 +98,7 @@ void SetFaceName(LOGFONT& lf, std::string_view face)
 void UpdateLogFont(LOGFONT& lf, const QFont& font)
 {
     const QFontInfo info(font);
-    lf.lfHeight = -(font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize());
+    lf.lfHeight = -BoundedPixelSize(font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize());
     lf.lfWeight = font.weight();
     lf.lfItalic = font.italic() ? 1 : 0;
     lf.lfUnderline = font.underline() ? 1 : 0;

@@ -37,6 +37,12 @@ struct TEXTMETRIC {
 inline constexpr const char* kFixedPitchFace = "IPAGothic";
 inline constexpr const char* kFixedPitchFallbackFace = "Noto Sans Mono CJK JP";
 
+// The largest character height drawn, in pixels: beyond it a font's metrics
+// overflow the panes' geometry. Stored heights beyond it are drawn at it.
+inline constexpr int kMaxFontPixelSize = 512;
+// A character height brought into 1 ... kMaxFontPixelSize.
+int BoundedPixelSize(long long nPixels);
+
 // CreateFontIndirect: the description as a Qt font.
 QFont CreateFontIndirect(const LOGFONT& lf);
 // The dialog's choice written back into `lf` (fields Qt has no notion of are

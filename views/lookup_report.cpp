@@ -2,10 +2,13 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "app/reading_options.h"
 #include "doc/zelmora_gui_doc.h"
+#include "index/index_paths.h"
 #include "index/inflected_lookup.h"
 #include "words/char_class.h"
 #include "words/cp932_converter.h"
@@ -17,6 +20,35 @@ namespace {
 QString FromCp932(std::string_view bytes)
 {
     return QString::fromStdU16String(Cp932ToUtf16(bytes).text);
+}
+
+// The index file as the builder names it: the directory as typed, the
+// letter in lower case (the lookup finds either case).
+std::string ShownIndexFile(std::string path)
+{
+    const std::size_t cut = path.rfind(kIndexFilePrefix);
+    if (cut != std::string::npos && cut + kIndexFilePrefix.size() + 1 == path.size()) {
+        char& letter = path.back();
+        if (letter >= 'A' && letter <= 'Z')
+            letter = static_cast<char>(letter - 'A' + 'a');
+    }
+    return path;
+}
+
+// The index directory is a plain prefix: one that names a folder but lacks
+// its "/" finds no index file in it. Said as zelmora-lookup says it.
+QString MissingSlashHint(const std::string& indexFilePath)
+{
+    const std::size_t cut = indexFilePath.rfind(kIndexFilePrefix);
+    if (cut == std::string::npos || cut == 0)
+        return {};
+    const std::string dir = indexFilePath.substr(0, cut);
+    struct stat st {};
+    if (dir.back() == '/' || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(dir));
+    return QString::fromUtf8(" (%1 はフォルダです。インデックスのディレクトリには末尾の / が必要です: %1/ と設定してください)")
+        .arg(shown);
 }
 
 }  // namespace
@@ -38,13 +70,14 @@ QString LookupStatusText(const CEntryOutcome& outcome, bool bCount)
     if (outcome.result != EEntryResult::lookedUp)
         return {};
     const QString word = FromCp932(outcome.word);
-    const QString file = QFile::decodeName(QByteArray::fromStdString(outcome.indexFilePath));
+    const QString file = QFile::decodeName(QByteArray::fromStdString(ShownIndexFile(outcome.indexFilePath)));
     switch (outcome.status) {
     case ELookupStatus::busy: return {};
     case ELookupStatus::noIndexFile:
         if (!bCount)
             return {};
-        return QString::fromUtf8("%1: インデックスファイル %2 を開けません").arg(word, file);
+        return QString::fromUtf8("%1: インデックスファイル %2 を開けません").arg(word, file) +
+               MissingSlashHint(outcome.indexFilePath);
     case ELookupStatus::wrongVersion:
         if (!bCount)
             return {};

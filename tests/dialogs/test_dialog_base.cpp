@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
+#include "app/about_dlg.h"
 #include "dialogs/clipboard_dlg.h"
 #include "dialogs/manual_word_dlg.h"
 #include "dialogs/user_feedback.h"
@@ -65,13 +66,17 @@ std::function<std::unique_ptr<CDialogBase>(CZelmoraDoc*)> Maker()
 const CDialogCase kDialogs[] = {
     {"Settings", Maker<CSettingsDlg>(), QStringLiteral("設定"), 189, 108,
      {IDOK, IDCANCEL, 108, 109, 110, 111, 112, 113, 117, 118}, 117, 10, 90, 140, 13},
-    {"ManualWord", Maker<CManualWordDlg>(), QStringLiteral("マニュアル編集"), 249, 63, {IDOK, IDCANCEL, 107},
+    // The word field takes the focus first; the tab order goes on as the template's.
+    {"ManualWord", Maker<CManualWordDlg>(), QStringLiteral("マニュアル編集"), 249, 63, {107, IDOK, IDCANCEL},
      107, 5, 40, 180, 13},
     {"TranslationAid", Maker<CTranslationAidDlg>(), QStringLiteral("短文翻訳支援"), 305, 248,
      {IDOK, IDCANCEL, 101, 102, 103, 104, 105, 106}, 106, 130, 60, 50, 14},
     {"Clipboard", Maker<CClipboardDlg>(), QStringLiteral("クリップボードへ転送"), 315, 198, {IDOK, IDCANCEL, 114, 104},
      116, 260, 55, 50, 140},
-    {"SelectDir", Maker<CSelectDirDlg>(), QStringLiteral("ディレクトリ選択"), 235, 128,
+    {"About", Maker<CAboutDlg>(), QStringLiteral("ZELMORA のバージョン情報"), 217, 148, {IDOK}, CAboutDlg::kVersionId, 40,
+     10, 119, 8},
+    // Ten units taller than the template: the status line below the lists.
+    {"SelectDir", Maker<CSelectDirDlg>(), QStringLiteral("ディレクトリ選択"), 235, 138,
      {IDOK, IDCANCEL, 119, 120, 121, 122}, 121, 65, 45, 90, 80},
 };
 
@@ -363,5 +368,52 @@ TEST(DialogAccessibilityTest, AnUnnamedFieldTakesTheStaticBeforeIt)
     ASSERT_NE(pInterface, nullptr);
     EXPECT_EQ(pInterface->text(QAccessible::Name), QStringLiteral("原文"));
 }
+
+struct CBoxCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const CBoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MessageBoxTest : public ::testing::TestWithParam<CBoxCase> {};
+
+// Every box keeps the platform's margins round its text, and a narrow box
+// is still wide enough for its caption and the title bar's buttons.
+TEST_P(MessageBoxTest, KeepsItsMarginsAndRoomForTheCaption)
+{
+    for (const EMessageIcon icon : {EMessageIcon::none, EMessageIcon::warning}) {
+        const auto pBox = MakeMessageBox(QString::fromUtf8(GetParam().text), icon);
+        pBox->setWindowModality(Qt::NonModal);
+        pBox->show();
+        QApplication::processEvents();
+        auto* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(pLabel, nullptr);
+        const QRect text = pLabel->geometry();
+        EXPECT_GE(pBox->width() - 1 - text.right(), kMessageBoxMinMargin) << "right";
+        EXPECT_GE(text.top(), kMessageBoxMinMargin) << "top";
+        // The text fits its label: nothing is cut.
+        const QRect needed = QFontMetrics(pLabel->font()).boundingRect(QRect(0, 0, text.width(), 10000),
+                                                                      Qt::TextWordWrap, pLabel->text());
+        EXPECT_LE(needed.width(), text.width());
+        EXPECT_GE(pBox->width(), MessageBoxMinimumWidth(*pBox));
+        EXPECT_GT(MessageBoxMinimumWidth(*pBox), QFontMetrics(pBox->font()).horizontalAdvance(QStringLiteral("Zelmora")));
+        if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+            pBox->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/Box") + QString::fromLatin1(GetParam().name) +
+                              QString::number(static_cast<int>(icon)) + QStringLiteral(".png"));
+        pBox->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MessageBoxTest,
+    ::testing::Values(CBoxCase{"Narrow", "転送完了(^_^)"},
+                      CBoxCase{"Long", "/home/user/texts/a-rather-long-folder-name/story.txt から読み込み中に予期しないエラーが発生しました。"},
+                      CBoxCase{"TwoLines", "このバージョンのインデックスファイルには対応しておりません。m(__)m\n"
+                                           "対応したIDXGEN.EXEを入手の上、インデックスを作り直してください。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,12 +34,58 @@ TEST_F(ManualWordDlgTest, ShowsThePickedWordAndOkReturnsItUnchanged)
     dlg.m_strWord = "running";
     dlg.show();
     EXPECT_EQ(Field(dlg)->text(), QStringLiteral("running"));
-    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDOK));
+    // The focus in the field with the word selected; OK stays the default.
+    EXPECT_EQ(dlg.focusWidget(), Field(dlg));
+    EXPECT_EQ(Field(dlg)->selectedText(), QStringLiteral("running"));
     QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);  // Enter confirms at once
     EXPECT_EQ(dlg.result(), IDOK);
     EXPECT_EQ(dlg.m_strWord, "running");
     EXPECT_TRUE(m_messages.m_events.empty());
 }
+
+TEST_F(ManualWordDlgTest, TypingAtOnceReplacesThePickedWord)
+{
+    CManualWordDlg dlg;
+    dlg.m_strWord = "looked";
+    dlg.show();
+    QTest::keyClicks(dlg.focusWidget(), QStringLiteral("look up"));
+    QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_strWord, "look up");
+}
+
+struct CPasteCase {
+    const char* name;
+    QString pasted;
+    QString shown;
+};
+
+class ManualWordPasteTest : public ManualWordDlgTest, public ::testing::WithParamInterface<CPasteCase> {};
+
+// The field is one line: a pasted line break would be hidden in it and
+// split the phrase, so it becomes the space between the words.
+TEST_P(ManualWordPasteTest, APastedLineBreakBecomesOneSpace)
+{
+    const CPasteCase& c = GetParam();
+    CManualWordDlg dlg;
+    dlg.m_strWord = "picked";
+    dlg.show();
+    QGuiApplication::clipboard()->setText(c.pasted);
+    Field(dlg)->paste();  // over the selected word
+    EXPECT_EQ(Field(dlg)->text(), c.shown);
+    EXPECT_EQ(Field(dlg)->cursorPosition(), c.shown.size());
+    Click(dlg, IDOK);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(QString::fromStdString(dlg.m_strWord), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, ManualWordPasteTest,
+                         ::testing::Values(CPasteCase{"Lf", QStringLiteral("look\nup"), QStringLiteral("look up")},
+                                           CPasteCase{"CrLf", QStringLiteral("look\r\nup"), QStringLiteral("look up")},
+                                           CPasteCase{"Cr", QStringLiteral("look\rup"), QStringLiteral("look up")},
+                                           CPasteCase{"TwoBreaks", QStringLiteral("a\r\n\nb"), QStringLiteral("a  b")},
+                                           CPasteCase{"TrailingBreak", QStringLiteral("up\n"), QStringLiteral("up ")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManualWordDlgTest, ThePickedWordIsDecodedFromCp932)
 {
@@ -56,6 +102,7 @@ struct CEntryCase {
     QString typed;
     std::vector<std::string> messages;  // empty: accepted
     std::string stored;                 // m_strWord after OK
+    QString shown = {};                 // the field after a refusal, when not as typed
 };
 
 void PrintTo(const CEntryCase& c, std::ostream* os)
@@ -80,7 +127,7 @@ TEST_P(ManualWordEntryTest, OkAcceptsOrRefusesWithBeepMessageAndFocus)
         EXPECT_EQ(dlg.m_strWord, c.stored);
     } else {
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_EQ(Field(dlg)->text(), c.typed);  // stays as typed
+        EXPECT_EQ(Field(dlg)->text(), c.shown.isEmpty() ? c.typed : c.shown);  // stays as typed
         EXPECT_EQ(dlg.focusWidget(), Field(dlg));
         ASSERT_EQ(m_messages.m_events.size(), 2u);
         EXPECT_EQ(m_messages.m_events[1].icon, EMessageIcon::none);
@@ -97,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         CEntryCase{"Phrase", QStringLiteral("look up"), {}, "look up"},
         CEntryCase{"LeadingSpace", QStringLiteral(" run"), kRefusedSpace, ""},
         CEntryCase{"LeadingTab", QStringLiteral("\trun"), kRefusedSpace, ""},
-        CEntryCase{"LeadingCarriageReturn", QStringLiteral("\rrun"), kRefusedSpace, ""},
+        // A line break in the one-line field is a space already.
+        CEntryCase{"LeadingCarriageReturn", QStringLiteral("\rrun"), kRefusedSpace, "", QStringLiteral(" run")},
         CEntryCase{"LeadingVerticalTab", QStringLiteral("\x0Brun"), kRefusedSpace, ""},
         CEntryCase{"Apostrophe", QStringLiteral("'tis"), {}, "'tis"},
         CEntryCase{"Digit", QStringLiteral("1st"), {}, "1st"},

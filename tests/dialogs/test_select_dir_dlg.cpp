@@ -1,6 +1,8 @@
 #include "dialogs/select_dir_dlg.h"
 
 #include <QGuiApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -9,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dialog_test_util.h"
 #include "support/file_util.h"
+#include "support/message_recorder.h"
+#include "support/unprivileged.h"
 #include "support/temp_profile.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +69,13 @@ protected:
     Names Dirs(const CSelectDirDlg& dlg) { return Entries(Item<QListWidget>(dlg, 121)); }
     Names Files(const CSelectDirDlg& dlg) { return Entries(Item<QListWidget>(dlg, 122)); }
     std::string Field(const CSelectDirDlg& dlg) { return Item<QLineEdit>(dlg, 119)->text().toStdString(); }
+    // The status line's whole text; what it shows fits it.
+    QString Status(const CSelectDirDlg& dlg)
+    {
+        const QLabel* pStatus = Item<QLabel>(dlg, CSelectDirDlg::kStatusLineId);
+        EXPECT_LE(pStatus->fontMetrics().horizontalAdvance(pStatus->text()), pStatus->width());
+        return pStatus->toolTip();
+    }
 
     // Double-clicks the entry shown as `text`, as the user would.
     void DoubleClick(const CSelectDirDlg& dlg, int nList, const std::string& text)
@@ -157,17 +169,18 @@ TEST_F(SelectDirDlgTest, EmptyOrUnlistableStartFallsBackToTheCurrentFolder)
 
 TEST_F(SelectDirDlgTest, StartAndCurrentFolderBothUnlistableLeaveTheFieldEmpty)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     CCurrentDirGuard cwd;
     fs::create_directory(m_root + "locked");
     fs::current_path(m_root + "locked");
     fs::permissions(m_root + "locked", fs::perms::none);
+    const CUnprivileged unprivileged({m_root});
     CSelectDirDlg dlg;
     Open(dlg, m_root + "missing/");
     EXPECT_EQ(Field(dlg), "");
     EXPECT_TRUE(Dirs(dlg).empty());
     EXPECT_EQ(Entries(Item<QListWidget>(dlg, 120)), Names{"[-/-]"});
+    // The line says why: the current folder could not be read either.
+    EXPECT_EQ(Status(dlg), QStringLiteral("読み込みが許可されていません: ") + QString::fromStdString(m_root + "locked/") + QStringLiteral(" は一覧できません"));
 }
 
 TEST_F(SelectDirDlgTest, AFolderThatCannotBeListedListsNothingAndTheDialogGoesOn)
@@ -185,20 +198,122 @@ TEST_F(SelectDirDlgTest, AFolderThatCannotBeListedListsNothingAndTheDialogGoesOn
     EXPECT_EQ(dlg.m_strDir, m_root + "Other");  // typed text, taken as it stands
 }
 
-TEST_F(SelectDirDlgTest, AnUnreadableFolderListsNothing)
+TEST_F(SelectDirDlgTest, AnUnreadableFolderKeepsItsWayBackAndSaysWhy)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     fs::create_directory(m_root + "Docs/Sub/closed");
     fs::permissions(m_root + "Docs/Sub/closed", fs::perms::none);
+    const CUnprivileged unprivileged({m_root});
     CSelectDirDlg dlg;
     Open(dlg, m_root + "Docs/Sub/");
+    EXPECT_EQ(Status(dlg), QString());
     DoubleClick(dlg, 121, "[closed]");
     EXPECT_EQ(Field(dlg), m_root + "Docs/Sub/closed/");
-    EXPECT_TRUE(Dirs(dlg).empty());
+    EXPECT_EQ(Dirs(dlg), Names{"[..]"});
+    EXPECT_TRUE(Files(dlg).empty());
+    EXPECT_EQ(Status(dlg), QStringLiteral("読み込みが許可されていません: ") + QString::fromStdString(m_root + "Docs/Sub/closed/") +
+                               QStringLiteral(" は一覧できません"));
+    if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+        dlg.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ChooserUnreadable.png"));
+    // The drive entry only lists it again; the parent entry leads back out.
+    DoubleClick(dlg, 120, "[-/-]");
+    EXPECT_EQ(Dirs(dlg), Names{"[..]"});
+    DoubleClick(dlg, 121, "[..]");
+    EXPECT_EQ(Field(dlg), m_root + "Docs/Sub/");
+    EXPECT_EQ(Dirs(dlg), (Names{"[..]", "[closed]"}));
+    EXPECT_EQ(Status(dlg), QString());
     Click(dlg, IDCANCEL);
     EXPECT_EQ(dlg.result(), IDCANCEL);
 }
+
+TEST_F(SelectDirDlgTest, AMissingFolderSaysSoInTheStatusLine)
+{
+    CSelectDirDlg dlg;
+    Open(dlg, m_root + "Docs/");
+    fs::remove(m_root + "Docs/Sub");
+    DoubleClick(dlg, 121, "[Sub]");
+    EXPECT_EQ(Status(dlg), QStringLiteral("見つかりません: ") + QString::fromStdString(m_root + "Docs/Sub/") + QStringLiteral(" は一覧できません"));
+}
+
+// "辞書" in Shift-JIS: not UTF-8, as folders unpacked from old archives are.
+const std::string kShiftJisName = "\x8E\xAB\x8F\x91";
+
+TEST_F(SelectDirDlgTest, AFolderNamedInShiftJisComesBackAsItsBytes)
+{
+    fs::create_directory(m_root + "Docs/" + kShiftJisName);
+    CSelectDirDlg dlg;
+    Open(dlg, m_root + "Docs/");
+    const QString shown = QLatin1Char('[') + QFile::decodeName(QByteArray::fromStdString(kShiftJisName)) + QLatin1Char(']');
+    DoubleClick(dlg, 121, shown.toStdString());
+    Click(dlg, IDOK);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_strDir, m_root + "Docs/" + kShiftJisName + "/");
+
+    // Started on it, an untouched field gives the bytes back as well.
+    CSelectDirDlg again;
+    Open(again, m_root + "Docs/" + kShiftJisName + "/");
+    EXPECT_EQ(Dirs(again), Names{"[..]"});
+    Click(again, IDOK);
+    EXPECT_EQ(again.m_strDir, m_root + "Docs/" + kShiftJisName + "/");
+}
+
+struct CRefusalCase {
+    const char* name;
+    int nDepthBytes;   // length of the chosen path
+    bool bLineBreak;   // a line break pasted after it
+    bool bRefused;
+};
+
+void PrintTo(const CRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SelectDirRefusalTest : public SelectDirDlgTest, public ::testing::WithParamInterface<CRefusalCase> {};
+
+// The profile keeps 259 bytes: a longer path would come back cut, naming a
+// folder that does not exist. A pasted line break would be hidden in the field.
+TEST_P(SelectDirRefusalTest, OkRefusesWhatTheProfileCannotKeep)
+{
+    const CRefusalCase& c = GetParam();
+    CMessageRecorder messages;
+    // Folders of 50 bytes each, then one that makes the length exact.
+    std::string dir = m_root;
+    while (static_cast<int>(dir.size()) + 51 < c.nDepthBytes)
+        dir += std::string(50, 'd') + "/";
+    dir += std::string(static_cast<std::size_t>(c.nDepthBytes - static_cast<int>(dir.size()) - 1), 'e') + "/";
+    ASSERT_EQ(static_cast<int>(dir.size()), c.nDepthBytes);
+    fs::create_directories(dir);
+
+    CSelectDirDlg dlg;
+    Open(dlg, dir);
+    EXPECT_EQ(Field(dlg), dir);
+    if (c.bLineBreak) {
+        QLineEdit* pEdit = Item<QLineEdit>(dlg, 119);
+        pEdit->setCursorPosition(static_cast<int>(pEdit->text().size()));
+        pEdit->insert(QStringLiteral("x\ny/"));
+    }
+    Click(dlg, IDOK);
+    if (!c.bRefused) {
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(dlg.m_strDir, dir);
+        EXPECT_TRUE(messages.m_events.empty());
+        return;
+    }
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(messages.m_events.size(), 1u);
+    EXPECT_EQ(messages.m_events[0].icon, EMessageIcon::exclamation);
+    EXPECT_TRUE(messages.m_events[0].strText.contains(c.bLineBreak ? QStringLiteral("改行") : QStringLiteral("259 バイトまで")))
+        << messages.m_events[0].strText.toStdString();
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(119));
+    Click(dlg, IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SelectDirRefusalTest,
+                         ::testing::Values(CRefusalCase{"Exactly259Bytes", 259, false, false},
+                                           CRefusalCase{"Bytes260", 260, false, true},
+                                           CRefusalCase{"Bytes400", 400, false, true},
+                                           CRefusalCase{"LineBreak", 100, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectDirDlgTest, TheDriveEntryRefreshesOrGoesToTheCurrentFolder)
 {

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,113 @@ TEST_F(SettingsDlgTest, PathsAreFileSystemBytesNotCp932)
     Click(dlg, IDOK);
     EXPECT_EQ(GetProfileString("Index", "Dir", "?"), "/\xE7\xB4\xA2\xE5\xBC\x95/");
     EXPECT_EQ(GetProfileString("Option", "TextDir", "?"), utf8Dir);
+}
+
+// "辞書" in Shift-JIS: not UTF-8, as folders unpacked from old archives are.
+const std::string kShiftJisName = "\x8E\xAB\x8F\x91";
+
+TEST_F(SettingsDlgTest, ANonUtf8PathKeepsItsBytesThroughOkAndTheChooser)
+{
+    const std::string root = m_profile.Root().string() + "/";
+    const std::string textDir = root + kShiftJisName + "/";
+    const std::string indexDir = root + "idx\xFF/";
+    fs::create_directories(textDir + "sub");
+    fs::create_directories(indexDir);
+    WriteProfileString("Option", "TextDir", textDir);
+    WriteProfileString("Index", "Dir", indexDir);
+    {
+        CSettingsDlg dlg;
+        dlg.show();
+        EXPECT_EQ(IndexDir(dlg)->text(), QFile::decodeName(QByteArray::fromStdString(indexDir)));
+        Click(dlg, IDOK);  // nothing touched
+        ASSERT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(GetProfileString("Index", "Dir", "?"), indexDir);
+        EXPECT_EQ(GetProfileString("Option", "TextDir", "?"), textDir);
+    }
+    // A folder walked to in the chooser is the bytes the file system gave;
+    // typed after the shown path, a name keeps the bytes before it.
+    CSettingsDlg dlg;
+    dlg.show();
+    WhenModal<CSelectDirDlg>([&](CSelectDirDlg& chooser) {
+        const QList<QListWidgetItem*> found =
+            Item<QListWidget>(chooser, 121)->findItems(QStringLiteral("[sub]"), Qt::MatchExactly);
+        if (found.size() == 1)
+            emit Item<QListWidget>(chooser, 121)->itemDoubleClicked(found[0]);
+        Click(chooser, IDOK);
+    });
+    Click(dlg, 113);
+    QTest::keyClick(IndexDir(dlg), Qt::Key_End);
+    QTest::keyClicks(IndexDir(dlg), QStringLiteral("more"));
+    Click(dlg, IDOK);
+    ASSERT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(GetProfileString("Option", "TextDir", "?"), textDir + "sub/");
+    EXPECT_EQ(GetProfileString("Index", "Dir", "?"), indexDir + "more");
+}
+
+class SettingsLineBreakTest : public SettingsDlgTest, public ::testing::WithParamInterface<int> {};
+
+// A line break pasted into a path field is refused by name before anything
+// is written: the profile could not store it.
+TEST_P(SettingsLineBreakTest, APastedLineBreakIsRefusedAndNothingIsWritten)
+{
+    const int nField = GetParam();
+    WriteProfileString("Index", "Dir", "/idx/");
+    WriteProfileInt("Option", "LeftAuto", 1);
+    const std::string before = ReadText(m_profile.ProfileFile());
+    CSettingsDlg dlg;
+    dlg.show();
+    Click(dlg, 108);  // a change that would be written first
+    auto* pField = Item<QLineEdit>(dlg, nField);
+    QGuiApplication::clipboard()->setText(QStringLiteral("/pasted\nfolder/"));
+    pField->selectAll();
+    pField->paste();
+    Click(dlg, IDOK);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(m_messages.m_events.size(), 1u);
+    EXPECT_EQ(m_messages.m_events[0].strText, QStringLiteral("「%1」に改行が含まれています。\n改行を取り除いてから OK を押してください。")
+                                                  .arg(pField->accessibleName()));
+    EXPECT_EQ(dlg.focusWidget(), pField);
+    EXPECT_EQ(ReadText(m_profile.ProfileFile()), before);
+    Click(dlg, IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, SettingsLineBreakTest, ::testing::Values(112, 117),
+                         [](const auto& info) { return info.param == 112 ? "TextDir" : "IndexDir"; });
+
+TEST_F(SettingsDlgTest, AnIndexFolderWithoutItsSlashIsStartedInsideAndGetsTheSlashOnOk)
+{
+    const std::string root = m_profile.Root().string() + "/";
+    fs::create_directories(root + "dict/index");
+    fs::create_directories(root + "dictindex");  // what the bare prefix would list
+    CSettingsDlg dlg;
+    dlg.show();
+    IndexDir(dlg)->setText(QString::fromStdString(root + "dict"));
+    std::string seenStart;
+    WhenModal<CSelectDirDlg>([&](CSelectDirDlg& chooser) {
+        seenStart = chooser.m_strDir;
+        auto* pList = Item<QListWidget>(chooser, 121);
+        const QList<QListWidgetItem*> found = pList->findItems(QStringLiteral("[index]"), Qt::MatchExactly);
+        if (found.size() == 1)
+            emit pList->itemDoubleClicked(found[0]);
+        Click(chooser, IDOK);
+    });
+    Click(dlg, 118);
+    EXPECT_EQ(seenStart, root + "dict/");
+    EXPECT_EQ(IndexDir(dlg)->text().toStdString(), root + "dict/index/");
+
+    // Typed without its "/", an existing folder gets it; a prefix that names
+    // no folder is stored as typed.
+    IndexDir(dlg)->setText(QString::fromStdString(root + "dict"));
+    TextDir(dlg)->setText(QString::fromStdString(root + "dict"));
+    Click(dlg, IDOK);
+    ASSERT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(GetProfileString("Index", "Dir", "?"), root + "dict/");
+    EXPECT_EQ(GetProfileString("Option", "TextDir", "?"), root + "dict");  // the text folder is no prefix
+    CSettingsDlg prefix;
+    prefix.show();
+    IndexDir(prefix)->setText(QString::fromStdString(root + "dict/idx-"));
+    Click(prefix, IDOK);
+    EXPECT_EQ(GetProfileString("Index", "Dir", "?"), root + "dict/idx-");
 }
 
 TEST_F(SettingsDlgTest, FieldsHoldAtMost259BytesTypedOrPasted)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "doc/file_dialogs.h"
 #include "shell/shell_support.h"
 #include "support/file_util.h"
 
@@ -127,12 +128,14 @@ TEST_F(DocumentTest, SaveAfterTheFrameworksOpenAsksForANameAndNeverOverwritesUna
     EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the framework's open loads nothing
     AddResults(pDoc, {"lamp (n)"});
 
-    // Ctrl+S: the Save As dialog comes, on the text's own name; replacing it
-    // is asked first, and No leaves it.
+    // Ctrl+S: the Save As dialog comes, proposing a name of its own for the
+    // results (never the text's); replacing the text is asked first, and No
+    // leaves it.
     QString question;
     m_pModal->Expect([&](QWidget* pModal) {
         EXPECT_EQ(pModal->windowTitle(), QString::fromUtf8("名前を付けて保存"));
-        EXPECT_EQ(qobject_cast<QFileDialog*>(pModal)->selectedFiles().value(0), QString::fromStdString(Path("story.txt")));
+        EXPECT_EQ(qobject_cast<QFileDialog*>(pModal)->selectedFiles().value(0),
+                  QString::fromStdString(DocumentsFolder() + "story-辞書.txt"));
         ChooseFile(pModal, Path("story.txt"));
     });
     m_pModal->Expect([&](QWidget* pModal) {
@@ -209,7 +212,7 @@ TEST_F(DocumentTest, SaveThatCannotCreateTheFileSaysWhyAndChangesNothing)
     EXPECT_FALSE(Action(ID_FILE_MRU_FILE1)->isVisible());
 }
 
-TEST_F(DocumentTest, AReadErrorInThePanesOpenFailsTheCommandAndTheProgramGoesOn)
+TEST_F(DocumentTest, AReadErrorInThePanesOpenNamesTheFileAndTheProgramGoesOn)
 {
     Start();
     CZelmoraGuiDoc* pDoc = Active()->GetDocument();
@@ -219,8 +222,9 @@ TEST_F(DocumentTest, AReadErrorInThePanesOpenFailsTheCommandAndTheProgramGoesOn)
     m_pModal->ExpectMessage();
     Run(ID_FILE_OPEN);
     ASSERT_EQ(m_pModal->Messages().size(), 1u);
-    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("コマンドは失敗しました。"));
-    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Critical);
+    // As a file from the command line gets it: the file and the cause.
+    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("/proc/self/mem から読み込み中に予期しないエラーが発生しました。"));
+    EXPECT_EQ(m_pModal->Messages()[0].icon, QMessageBox::Warning);
     EXPECT_GT(Pane(Active(), 0)->m_nUpdates, updates);  // both panes updated all the same
     EXPECT_FALSE(pDoc->IsLoadingText());
     EXPECT_TRUE(Enabled(ID_FILE_OPEN));

@@ -1,7 +1,9 @@
 // The main window in use: enabled states in each state, the accelerators,
 // the message pane, the toolbar and status bar toggles, the about box, help,
 // and errors that escape an event.
+#include <QComboBox>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QMenu>
@@ -12,7 +14,11 @@
 
 #include <map>
 
+#include "app/about_dlg.h"
+#include "app/help_window.h"
+#include "app/print_setup_dlg.h"
 #include "shell/shell_support.h"
+#include "support/scoped_env.h"
 #include "views/line_pane.h"
 #include "views/pane_dialogs.h"
 
@@ -238,23 +244,53 @@ TEST_F(MainFrameTest, AboutBoxAndHelpIndex)
 {
     Start();
     QString caption;
+    std::map<int, QString> texts;
     m_pModal->Expect([&](QWidget* pModal) {
         caption = pModal->windowTitle();
         auto* pOk = pModal->findChild<QPushButton*>();
         ASSERT_NE(pOk, nullptr);
         EXPECT_EQ(pOk->text(), QStringLiteral("OK"));
         EXPECT_TRUE(pOk->isDefault());
-        EXPECT_NE(pModal->findChild<QLabel*>(), nullptr);
+        for (const int id : {CAboutDlg::kVersionId, CAboutDlg::kCopyrightId, CAboutDlg::kLicenceId, CAboutDlg::kCreditId})
+            if (auto* pLabel = pModal->findChild<QLabel*>(QString::number(id)))
+                texts[id] = pLabel->text();
         pOk->click();
     });
     Run(ID_APP_ABOUT);
     EXPECT_EQ(caption, QString::fromUtf8("ZELMORA のバージョン情報"));
+    // The version is the project's; the copyright, the licence and the demo
+    // dictionary's credit are there.
+    EXPECT_EQ(texts[CAboutDlg::kVersionId], QStringLiteral("Zelmora ver." ZELMORA_PROJECT_VERSION));
+    EXPECT_TRUE(texts[CAboutDlg::kCopyrightId].startsWith(QStringLiteral("Copyright (C)")));
+    EXPECT_TRUE(texts[CAboutDlg::kLicenceId].contains(QStringLiteral("ライセンス")));
+    EXPECT_TRUE(texts[CAboutDlg::kCreditId].contains(QStringLiteral("EDICT")));
+    EXPECT_TRUE(texts[CAboutDlg::kCreditId].contains(QStringLiteral("Electronic Dictionary Research and Development Group")));
 
-    m_pModal->ExpectMessage();
+    // A manual that is not there: the message stays.
+    {
+        const CScopedEnv manual("ZELMORA_MANUAL", Path("missing.html").c_str());
+        m_pModal->ExpectMessage();
+        Run(ID_HELP_INDEX);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pModal->AllHandled(), 5000);
+        ASSERT_EQ(m_pModal->Messages().size(), 1u);
+        EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("ヘルプの起動に失敗しました。"));
+        EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+    }
+
+    // The manual the build made opens in the help window, once.
+    const CScopedEnv manual("ZELMORA_MANUAL", ZELMORA_BUILT_MANUAL);
     Run(ID_HELP_INDEX);
-    ASSERT_EQ(m_pModal->Messages().size(), 1u);
-    EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("ヘルプの起動に失敗しました。"));
-    EXPECT_EQ(m_pModal->Messages()[0].title, QStringLiteral("Zelmora"));
+    Run(ID_HELP_INDEX);
+    const QList<CHelpWindow*> windows = Frame().findChildren<CHelpWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    const QString shown = windows[0]->Browser()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Reading with Zelmora"))) << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("double-click"))) << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SYNOPSIS")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Zelmora " ZELMORA_PROJECT_VERSION)));
+    EXPECT_EQ(m_pModal->Messages().size(), 1u);  // no further box
+    windows[0]->close();
 }
 
 TEST_F(MainFrameTest, ErrorInACommandAndInAnotherEventAreReportedAndTheProgramGoesOn)
@@ -369,15 +405,50 @@ TEST_F(PrintSetupTest, PrintSetupIsAlwaysThereAndWorksOnTheSharedPrinter)
     Run(ID_FILE_CLOSE);
     ProcessEvents();
     ASSERT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
+    // The printer choice first; its page setup button opens Qt's page setup
+    // on the shared printer.
     QPrinter* pSeen = nullptr;
+    bool bPrinterList = false;
     m_pModal->Expect([&](QWidget* pModal) {
-        if (auto* pSetup = qobject_cast<QPageSetupDialog*>(pModal))
-            pSeen = pSetup->printer();
+        auto* pSetup = qobject_cast<CPrintSetupDlg*>(pModal);
+        ASSERT_NE(pSetup, nullptr) << pModal->metaObject()->className();
+        bPrinterList = pSetup->findChild<QComboBox*>(QStringLiteral("printerList")) != nullptr;
+        pSetup->findChild<QPushButton*>(QStringLiteral("pageSetupButton"))->click();
+    });
+    m_pModal->Expect([&](QWidget* pModal) {
+        if (auto* pPage = qobject_cast<QPageSetupDialog*>(pModal))
+            pSeen = pPage->printer();
         Dismiss(pModal);
     });
+    m_pModal->Expect([](QWidget* pModal) { Dismiss(pModal); });  // back in the setup: Cancel
     Run(ID_FILE_PRINT_SETUP);
-    EXPECT_TRUE(m_pModal->AllHandled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_pModal->AllHandled(), 5000);
+    EXPECT_TRUE(bPrinterList);
     EXPECT_EQ(pSeen, &CLinePane::SharedPrinter());
+}
+
+TEST(PrintSetupDlgTest, OffersThePrintersAndOkTakesTheOneChosen)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    CPrintSetupDlg dlg(printer, {QStringLiteral("office"), QStringLiteral("lab")});
+    auto* pList = dlg.findChild<QComboBox*>(QStringLiteral("printerList"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(pList->isEnabled());
+    EXPECT_EQ(pList->count(), 2);
+    pList->setCurrentIndex(1);
+    EXPECT_EQ(dlg.SelectedPrinter(), QStringLiteral("lab"));
+    dlg.reject();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);  // Cancel changes nothing
+
+    // No printer at all: nothing to choose, and it says where printing goes.
+    CPrintSetupDlg none(printer, {});
+    auto* pNone = none.findChild<QComboBox*>(QStringLiteral("printerList"));
+    EXPECT_FALSE(pNone->isEnabled());
+    EXPECT_TRUE(pNone->currentText().contains(QStringLiteral("ファイル")));
+    EXPECT_EQ(none.SelectedPrinter(), QString());
+    none.accept();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The panes' Open: its dialog, and what the document does with the choice.
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -11,7 +13,9 @@
 
 #include "doc/file_dialogs.h"
 #include "doc/gui_message.h"
+#include "doc/status_message.h"
 #include "shell/shell_support.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -101,16 +105,78 @@ TEST_F(OpenTextTest, CancelChangesNothingAndIsSuccess)
     EXPECT_EQ(doc.m_resultList.GetCount(), 1u);
 }
 
-TEST_F(OpenTextTest, AFileThatCannotBeOpenedChangesNothingAndShowsNothing)
+// The message pane's texts while it lives.
+class CStatusRecorder {
+public:
+    CStatusRecorder() : m_old(SetStatusMessageSink([this](const QString& text) { m_texts.push_back(text); })) {}
+    ~CStatusRecorder() { SetStatusMessageSink(m_old); }
+    std::vector<QString> m_texts;
+
+private:
+    StatusMessageSink m_old;
+};
+
+TEST_F(OpenTextTest, AFileThatCannotBeOpenedChangesNothingAndIsNamedWithItsCause)
 {
     ASSERT_EQ(::mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+    CStatusRecorder status;
     CZelmoraGuiDoc doc;
     doc.m_textList.AddTail("kept");
     m_modal.Expect([this](QWidget* pModal) { ChooseFile(pModal, Path("pipe.txt")); });
     EXPECT_FALSE(doc.OpenTextFile());
     EXPECT_EQ(doc.m_textList.GetCount(), 1u);
     EXPECT_FALSE(doc.IsLoadingText());
+    EXPECT_EQ(status.m_texts, (std::vector<QString>{QString::fromStdString(Path("pipe.txt")) +
+                                                    QString::fromUtf8(" を開けません (通常のファイルではありません)")}));
 }
+
+// Every way of opening a text names the file and why it was not read: the
+// pane's Open (through its dialog) and a file from outside (the command
+// line, a second start, a drop: OpenTextFrom).
+class OpenTextPathTest : public OpenTextTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Open(CZelmoraGuiDoc& doc, const std::string& path)
+    {
+        if (!GetParam())
+            return doc.OpenTextFrom(path);
+        m_modal.Expect([path](QWidget* pModal) { ChooseFile(pModal, path); });
+        return doc.OpenTextFile();
+    }
+};
+
+TEST_P(OpenTextPathTest, AnUnreadableFileIsNamedWithItsCause)
+{
+    WriteFile("locked.txt", "secret\r\n");
+    std::filesystem::permissions(Path("locked.txt"), std::filesystem::perms::none);
+    const CUnprivileged unprivileged({m_dir});
+    CStatusRecorder status;
+    CZelmoraGuiDoc doc;
+    doc.m_textList.AddTail("kept");
+    EXPECT_FALSE(Open(doc, Path("locked.txt")));
+    EXPECT_EQ(doc.m_textList.GetCount(), 1u);
+    EXPECT_EQ(status.m_texts, (std::vector<QString>{QString::fromStdString(Path("locked.txt")) +
+                                                    QString::fromUtf8(" を開けません (読み込みが許可されていません)")}));
+    EXPECT_TRUE(m_modal.AllHandled());
+}
+
+TEST_P(OpenTextPathTest, AReadErrorIsReportedWithThePath)
+{
+    CZelmoraGuiDoc doc;
+    CCountingView view;
+    doc.AddView(&view);
+    m_modal.ExpectMessage();
+    Open(doc, "/proc/self/mem");
+    QTRY_VERIFY_WITH_TIMEOUT(m_modal.AllHandled(), 5000);
+    ASSERT_EQ(m_modal.Messages().size(), 1u);
+    EXPECT_EQ(m_modal.Messages()[0].text, QString::fromUtf8("/proc/self/mem から読み込み中に予期しないエラーが発生しました。"));
+    EXPECT_EQ(m_modal.Messages()[0].icon, QMessageBox::Warning);
+    EXPECT_GE(view.m_nUpdates, 1);
+    EXPECT_FALSE(doc.IsLoadingText());
+    doc.RemoveView(&view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpenTextPathTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "PaneOpen" : "FromOutside"; });
 
 TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
 {
@@ -132,16 +198,70 @@ TEST_F(OpenTextTest, ANewTextReplacesTheLinesAndKeepsTheResults)
     doc.RemoveView(&view);
 }
 
-TEST_F(OpenTextTest, AReadErrorUpdatesTheViewsAndLeavesTheError)
+// Save As proposes a name for the results where the user keeps documents.
+class SaveAsProposalTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        m_docs = Path("Documents") + "/";
+        std::filesystem::create_directories(m_docs);
+        std::filesystem::create_directories(m_dir / "config");  // XDG_CONFIG_HOME
+        WriteFile("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + m_docs + "\"\n");
+        RememberSaveFolder("");  // nothing saved yet in this run
+    }
+    std::string m_docs;
+};
+
+TEST_F(SaveAsProposalTest, TheTextsNameOrTheTitleInTheDocumentsFolderThenInTheLastOneSavedTo)
 {
-    CZelmoraGuiDoc doc;
-    CCountingView view;
-    doc.AddView(&view);
-    m_modal.Expect([](QWidget* pModal) { ChooseFile(pModal, "/proc/self/mem"); });
-    EXPECT_THROW(doc.OpenTextFile(), CFileException);
-    EXPECT_EQ(view.m_nUpdates, 1);
-    EXPECT_FALSE(doc.IsLoadingText());
-    doc.RemoveView(&view);
+    EXPECT_EQ(DocumentsFolder(), m_docs);
+    struct SRow {
+        const char* saved;
+        const char* text;
+        const char* title;
+        std::string expected;
+    };
+    const SRow rows[] = {
+        {"", "/texts/story.txt", "Zelmor1", m_docs + "story-辞書.txt"},
+        {"", "/texts/notes.v2.TXT", "Zelmor1", m_docs + "notes.v2-辞書.txt"},
+        {"", "/texts/README", "Zelmor1", m_docs + "README-辞書.txt"},
+        {"", "/texts/.hidden", "Zelmor1", m_docs + ".hidden-辞書.txt"},
+        {"", "", "Zelmor1", m_docs + "Zelmor1.txt"},
+        {"/saved/before.txt", "/texts/story.txt", "BEFORE.TXT", "/saved/before.txt"},
+    };
+    for (const SRow& row : rows)
+        EXPECT_EQ(SaveAsProposal(row.saved, row.text, row.title), row.expected) << row.text;
+
+    // After a save, the folder saved to; one that went away is not proposed.
+    const std::string elsewhere = Path("elsewhere") + "/";
+    std::filesystem::create_directories(elsewhere);
+    RememberSaveFolder(elsewhere + "results.txt");
+    EXPECT_EQ(SaveAsProposal("", "/texts/story.txt", "Zelmor1"), elsewhere + "story-辞書.txt");
+    std::filesystem::remove(elsewhere);
+    EXPECT_EQ(SaveAsProposal("", "", "Zelmor2"), m_docs + "Zelmor2.txt");
+}
+
+TEST_F(SaveAsProposalTest, TheDialogStartsThereAndShowsItsColumnsWhole)
+{
+    WriteFile("Documents/an earlier result with a long name-辞書.txt", "x");
+    const auto dialog = MakeSaveAsDialog(SaveAsProposal("", Path("story.txt"), "Zelmor1"));
+    EXPECT_EQ(dialog->selectedFiles().value(0), QString::fromStdString(m_docs + "story-辞書.txt"));
+    EXPECT_EQ(dialog->directory().absolutePath() + QLatin1Char('/'), QString::fromStdString(m_docs));
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* pTree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(pTree, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(pTree->model()->rowCount(pTree->rootIndex()) > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pTree->header()->sectionSize(3) >= static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(3), 5000);
+    int columns = 0;
+    for (int i = 0; i < pTree->header()->count(); ++i) {
+        // Each column shows what it holds whole.
+        EXPECT_GE(pTree->header()->sectionSize(i), static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(i)) << "column " << i;
+        columns += pTree->header()->sectionSize(i);
+    }
+    EXPECT_LE(columns, pTree->viewport()->width() + 1) << "the columns need a horizontal scroll";
+    dialog->reject();
 }
 
 TEST(DocumentTitleTest, TheFileNameWithAsciiLettersInUpperCase)

@@ -166,7 +166,7 @@ TEST_F(OutsideFilesTest, AFileThatCannotBeOpenedGetsNoWindowAndIsNamed)
     // The first window is there whatever happens to the first file.
     ASSERT_EQ(Titles(Frame()), (QStringList{"Zelmor1"}));
     EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
-    EXPECT_EQ(MessageText(), QString::fromStdString(Path("missing.txt")) + QString::fromUtf8(" を開けません"));
+    EXPECT_EQ(MessageText(), QString::fromStdString(Path("missing.txt")) + QString::fromUtf8(" を開けません (ファイルが見つかりません)"));
 }
 
 TEST_F(OutsideFilesTest, WithOpenFilesOffTheCommandLineIsIgnored)

@@ -1,4 +1,6 @@
 // The four recent files and how they reach the profile.
+#include <algorithm>
+
 #include "app/profile.h"
 #include "app/recent_file_list.h"
 #include "support/index_fixture.h"
@@ -47,6 +49,48 @@ TEST_F(RecentFileListTest, WriteStopsAtTheFirstEmptySlotAndReadTakesEverySlot)
     read.ReadList();
     EXPECT_EQ(Slots(read), (std::vector<std::string>{"/texts/Later.txt", "/texts/earlier.txt", "", "/texts/fourth.txt"}));
     EXPECT_EQ(read.GetShownCount(), 2);
+}
+
+struct CDropCase {
+    const char* name;
+    int nDropped;  // slot removed after a run that wrote all four
+};
+
+class RecentFileDropTest : public RecentFileListTest, public ::testing::WithParamInterface<CDropCase> {};
+
+// A dropped entry (a file that no longer opens) must not come back from the
+// keys an earlier run wrote.
+TEST_P(RecentFileDropTest, WhatIsReadBackIsWhatWasShown)
+{
+    CRecentFileList list;
+    for (const char* path : {"/d", "/c", "/b", "/a"})
+        list.Add(path);
+    list.WriteList();
+    list.Remove(GetParam().nDropped);
+    list.WriteList();
+
+    CRecentFileList read;
+    read.ReadList();
+    EXPECT_EQ(Slots(read), Slots(list));
+    EXPECT_EQ(read.GetShownCount(), 3);
+    std::vector<std::string> shown = Slots(read);
+    shown.resize(3);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end()) << "an entry listed twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RecentFileDropTest,
+                         ::testing::Values(CDropCase{"First", 0}, CDropCase{"Second", 1}, CDropCase{"Third", 2},
+                                           CDropCase{"Last", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecentFileListTest, AFreshProfileGetsNoKeysForEmptySlots)
+{
+    CRecentFileList list;
+    list.Add("/only.txt");
+    list.WriteList();
+    for (const char* key : {"File2", "File3", "File4"})
+        EXPECT_EQ(GetProfileString("Recent File List", key, "-"), "-") << key;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Runs the real zelmora-lookup on small indexes made by the test.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +212,31 @@ TEST_F(LookupToolTest, EmptyArgumentsAreDropped)
     const CRun nothing = Run({"--dir", dir, "", ""});
     EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("no entry given"), std::string::npos) << nothing.err;
+}
+
+// One version everywhere: the tools say the project's, and so do the man
+// pages and the metainfo configured from it.
+TEST_F(LookupToolTest, EveryVersionStringIsTheProjectVersion)
+{
+    const std::string version = ZELMORA_PROJECT_VERSION;
+    for (const auto& [program, name] : {std::pair{ZELMORA_LOOKUP_EXE, "zelmora-lookup"},
+                                        std::pair{ZELMORA_IDXGEN_EXE, "zelmora-idxgen"}}) {
+        const CRun run = RunProgram(program, {"--version"}, m_dir);
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.out, std::string(name) + " (Zelmora) " + version + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    const std::string res = ZELMORA_RES_BUILD_DIR;
+    for (const char* page : {"zelmora", "zelmora-lookup", "zelmora-idxgen"}) {
+        std::ifstream in(res + "/man/" + page + ".1");
+        std::string header;
+        std::getline(in, header);
+        EXPECT_NE(header.find("\"Zelmora " + version + "\""), std::string::npos) << page << ": " << header;
+    }
+    std::ifstream metainfo(res + "/desktop/org.zelmora.Zelmora.metainfo.xml");
+    const std::string xml((std::istreambuf_iterator<char>(metainfo)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<release version=\"" + version + "\""), std::string::npos);
+    EXPECT_EQ(xml.find("@PROJECT_VERSION@"), std::string::npos);
 }
 
 // Both tools: output that cannot be written is an error, --help included.

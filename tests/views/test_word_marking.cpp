@@ -297,6 +297,18 @@ TEST_F(WordMarkingTest, AnIndexFileThatCannotBeOpenedIsNamed)
     EXPECT_EQ(m_status, (Lines{"zebra: インデックスファイル " + Prefix() + "$$TMP$$.z を開けません"}));
 }
 
+TEST_F(WordMarkingTest, AFolderWithoutItsSlashIsNamedWithTheHint)
+{
+    const std::string dir = Prefix() + "idx";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(WriteProfileString("Index", "Dir", dir));
+    MakePanes();
+    LookUp("Zebra");
+    EXPECT_EQ(m_status, (Lines{"zebra: インデックスファイル " + dir + "$$TMP$$.z を開けません (" + dir +
+                               " はフォルダです。インデックスのディレクトリには末尾の / が必要です: " + dir +
+                               "/ と設定してください)"}));
+}
+
 TEST_F(WordMarkingTest, AnIndexOfAnotherVersionIsNamed)
 {
     WriteFile("$$TMP$$.h", std::string("\x03", 1));
