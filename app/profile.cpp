@@ -878,6 +878,19 @@ std::optional<std::string> FindIniSectionValue(std::string_view bytes, std::stri
     return std::nullopt;
 }
 
+CIniSection::CIniSection(std::string_view bytes, std::string_view section)
+{
+    if (std::optional<CSectionKeys> keys = ParseSection(bytes, Trim(section), SIZE_MAX))
+        m_keys = std::move(*keys);
+}
+
+std::optional<std::string> CIniSection::Find(std::string_view key) const
+{
+    if (const auto it = m_keys.find(FoldedName(Trim(key))); it != m_keys.end())
+        return it->second;
+    return std::nullopt;
+}
+
 std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,
                                    std::string_view value)
 {
