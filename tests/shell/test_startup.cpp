@@ -1,5 +1,6 @@
 // Start-up and shutdown of the program.
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -8,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "dialogs/settings_dlg.h"
@@ -118,6 +121,55 @@ TEST_F(StartupWithDirTest, InstanceOnAnotherProfileStarts)
         other->waitForFinished(50);
     EXPECT_TRUE(std::filesystem::exists(lock));
     EXPECT_EQ(other->state(), QProcess::Running);
+    other->terminate();
+    if (!other->waitForFinished(10000))
+        other->kill();
+    other->waitForFinished(10000);
+}
+
+// A lock that cannot be made is no other instance: the program starts, says
+// why, and keeps the profile as it does with the guard.
+TEST_F(StartupWithDirTest, ALockThatCannotBeMadeStartsUnguardedAndSaysWhy)
+{
+    // Root can write into a read-only folder; a folder in the lock's place
+    // stops anyone.
+    const std::string lock = (m_dir / "config" / "zelmora" / "zelmora.lock").string();
+    std::filesystem::create_directories(lock);
+    Start();
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    const QString text = Frame().GetMessagePane()->text();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(lock) + QString::fromUtf8(" を作れないため"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
+    WriteFile("read.txt", "one\n");
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    m_pModal->Expect([path = Path("read.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    Exit();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("read.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(lock));
+}
+
+// The lock file names a running Zelmora, one on another profile, which holds
+// no lock on it: the lock is taken over.
+TEST_F(StartupWithDirTest, ALockFileNamingAnInstanceOnAnotherProfileIsTakenOver)
+{
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    const std::string otherConfig = Path("other");
+    std::filesystem::create_directories(otherConfig + "/zelmora");
+    WriteFile("other/zelmora/ZELMORA.INI", "[Index]\nDir=" + Prefix() + "\n");
+    auto other = StartProgram(otherConfig, Path("runtime"));
+    const std::string otherLock = otherConfig + "/zelmora/zelmora.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(otherLock); ++i)
+        other->waitForFinished(50);
+    ASSERT_EQ(other->state(), QProcess::Running);
+    std::filesystem::create_directories(m_dir / "config" / "zelmora");
+    WriteFile("config/zelmora/zelmora.lock", std::to_string(other->processId()) + "\nzelmora\n\n");
+    Start();
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("がんばろう!KOBE"));
     other->terminate();
     if (!other->waitForFinished(10000))
         other->kill();
