@@ -700,8 +700,8 @@ bool WriteEdited(const CFileHandle& old, const CIniEdit& edit, const CByteSink& 
 }
 
 // Writes the new content beside the file and renames it into place, so that
-// readers see either the old file or the whole new one. Temporary files of
-// writes that were killed go first.
+// readers see either the old file or the whole new one; the save removes
+// the temporary files of writes that were killed.
 bool WriteIni(std::string_view section, std::string_view key, std::string_view value, const std::string& path)
 {
     section = Trim(section);
@@ -709,7 +709,6 @@ bool WriteIni(std::string_view section, std::string_view key, std::string_view v
     if (!IsWritable(section, key, value))
         return false;
     try {
-        CSaveFile::RemoveStaleTemporaries(path);
         // A missing file (or folder on its path) is created; anything else
         // that cannot be read, a folder in the file's place included, stays.
         const CFileHandle old = OpenRegularFile(path);
