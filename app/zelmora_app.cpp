@@ -19,6 +19,7 @@
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
+#include "app/exit_signals.h"
 #include "app/instance_lock.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
@@ -254,15 +255,31 @@ int CZelmoraApp::ExitInstance()
     SetPreviewPages(0);
     m_pInstanceLock.reset();
     m_bPastTheGuard = false;
+    m_bEndRequested = false;
     return 0;
 }
 
 int CZelmoraApp::Run()
 {
+    // From before the lock on: a signal to end is never the end of the process.
+    const CExitSignals exitSignals([this] { EndOnSignal(); });
     if (!InitInstance())
         return ExitInstance();
-    exec();
+    if (!m_bEndRequested)
+        exec();
+    // As Exit closes it; every loop, a modal dialog's too, has returned.
+    if (m_bEndRequested && m_pMainFrame)
+        m_pMainFrame->close();
     return ExitInstance();
+}
+
+void CZelmoraApp::EndOnSignal()
+{
+    m_bEndRequested = true;
+    // Ends the event loop and every loop inside it, and makes a loop begun
+    // before it returns end at once: what runs (a lookup, a load) completes,
+    // a dialog is dismissed, and the window closes after exec().
+    exit(0);
 }
 
 bool CZelmoraApp::notify(QObject* pReceiver, QEvent* pEvent)

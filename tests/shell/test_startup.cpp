@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QWindow>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -78,7 +79,8 @@ TEST_F(StartupWithDirTest, IndexDirectorySetOpensTheFirstWindowDirectly)
 }
 
 // Runs the program itself on a profile; returns the process, started.
-std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir)
+std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir,
+                                       const QStringList& args = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,6 +89,7 @@ std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std:
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(env);
     process->setProgram(QStringLiteral(ZELMORA_EXE));
+    process->setArguments(args);
     process->start();
     process->waitForStarted(10000);
     return process;
@@ -211,5 +214,55 @@ TEST_F(StartupWithDirTest, ExitWritesTheRecentFilesInOrderAndNoPreviewPagesOfZer
     Exit();
     EXPECT_EQ(GetProfileInt("Settings", "PreviewPages", -1), 3);
 }
+
+struct CSignalCase {
+    const char* name;
+    int signo;
+    bool bIndexDir;  // false: the settings dialog is up at start
+};
+
+class EndOnSignalTest : public CShellTest, public ::testing::WithParamInterface<CSignalCase> {};
+
+// A signal ends the program as Exit does, a modal dialog up or not: the
+// session's recent files are written, the lock and no temporary file left.
+TEST_P(EndOnSignalTest, EndsAsExitDoes)
+{
+    const CSignalCase& c = GetParam();
+    const std::string profile = (m_dir / "config" / "zelmora").string();
+    std::filesystem::create_directories(profile);
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    // A recent file of an earlier session: written again at the end, as
+    // every end by Exit writes the list.
+    WriteFile("config/zelmora/ZELMORA.INI", (c.bIndexDir ? "[Index]\nDir=" + Prefix() + "\n" : std::string()) +
+                                                "[Recent File List]\nFile1=" + Path("read.txt") + "\n");
+    WriteFile("read.txt", "one two\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat((profile + "/ZELMORA.INI").c_str(), &st);
+        return st.st_ino;
+    };
+    auto program = StartProgram((m_dir / "config").string(), Path("runtime"),
+                                {QString::fromStdString(Path("read.txt"))});
+    const std::string lock = profile + "/zelmora.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(lock) && program->state() == QProcess::Running; ++i)
+        program->waitForFinished(25);
+    ASSERT_EQ(program->state(), QProcess::Running);
+    const ino_t before = inode();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signo), 0);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_NE(inode(), before) << "the profile was not written";
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("read.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(profile))
+        EXPECT_EQ(entry.path().filename(), "ZELMORA.INI");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalTest,
+                         ::testing::Values(CSignalCase{"Term", SIGTERM, true}, CSignalCase{"Hup", SIGHUP, true},
+                                           CSignalCase{"Int", SIGINT, true},
+                                           CSignalCase{"TermInTheSettingsDialog", SIGTERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
