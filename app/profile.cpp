@@ -21,6 +21,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -435,18 +436,6 @@ bool Scan(int fd, CIniScanner& scanner)
     }
 }
 
-std::optional<std::string> FindValue(const std::string& path, std::string_view section, std::string_view key)
-{
-    const CFileHandle fd = OpenRegularFile(path);
-    if (!fd.IsOpen())
-        return std::nullopt;
-    section = Trim(section);
-    key = Trim(key);
-    CIniScanner scanner(section, key);
-    if (!Scan(fd.Get(), scanner) || !scanner.Place().key)
-        return std::nullopt;
-    return scanner.Place().value;
-}
 
 // A name as NamesEqual compares it: ASCII letters folded, a double-byte
 // character as it stands; two names are equal when these forms are.
@@ -553,6 +542,8 @@ bool ReadWhole(int fd, std::string& bytes, off_t size)
     return true;
 }
 
+std::optional<std::string> FindValue(const std::string& path, std::string_view section, std::string_view key);
+
 std::optional<std::string> FindValueKept(const std::string& path, std::string_view section, std::string_view key)
 {
     const CFileHandle fd = OpenRegularFile(path);
@@ -562,12 +553,8 @@ std::optional<std::string> FindValueKept(const std::string& path, std::string_vi
     key = Trim(key);
     struct stat st {};
     timespec now{};
-    if (::fstat(fd.Get(), &st) != 0 || st.st_size > kMaxKeptFile || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        CIniScanner scanner(section, key);
-        if (!Scan(fd.Get(), scanner) || !scanner.Place().key)
-            return std::nullopt;
-        return scanner.Place().value;
-    }
+    if (::fstat(fd.Get(), &st) != 0 || st.st_size > kMaxKeptFile || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return FindValue(path, section, key);
 
     static std::mutex mutex;
     static CKeptSection kept;
@@ -599,6 +586,91 @@ std::optional<std::string> FindValueKept(const std::string& path, std::string_vi
     if (const auto it = kept.keys.find(FoldedName(key)); it != kept.keys.end())
         return it->second;
     return std::nullopt;
+}
+
+// The answers read from a file, kept while its device, inode, size and
+// modification time stay as they were, so that a read costs a stat however
+// large the file is once its key has been read.
+struct CKeptAnswers {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+    // By folded section, a zero byte, folded key; nothing for an absent key.
+    std::unordered_map<std::string, std::optional<std::string>> answers;
+};
+// The application profile and a descriptor or two.
+constexpr std::size_t kKeptFiles = 4;
+constexpr std::size_t kMaxKeptAnswers = 4096;
+
+bool SameFile(const CKeptAnswers& kept, const std::string& path, const struct stat& st)
+{
+    return kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
+           kept.mtime.tv_sec == st.st_mtim.tv_sec && kept.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+bool SameStat(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> ScanFor(int fd, std::string_view section, std::string_view key, bool& bRead)
+{
+    CIniScanner scanner(section, key);
+    bRead = Scan(fd, scanner);
+    if (!bRead || !scanner.Place().key)
+        return std::nullopt;
+    return scanner.Place().value;
+}
+
+std::optional<std::string> FindValue(const std::string& path, std::string_view section, std::string_view key)
+{
+    const CFileHandle fd = OpenRegularFile(path);
+    if (!fd.IsOpen())
+        return std::nullopt;
+    section = Trim(section);
+    key = Trim(key);
+    struct stat st {};
+    timespec now{};
+    bool bRead = false;
+    if (::fstat(fd.Get(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return ScanFor(fd.Get(), section, key, bRead);
+
+    static std::mutex mutex;
+    static std::vector<CKeptAnswers> kept;
+    const std::string name = FoldedName(section) + '\0' + FoldedName(key);
+    {
+        const std::lock_guard lock(mutex);
+        for (const CKeptAnswers& file : kept) {
+            if (!SameFile(file, path, st))
+                continue;
+            if (const auto it = file.answers.find(name); it != file.answers.end())
+                return it->second;
+        }
+    }
+    // Read without the lock: other threads read other keys meanwhile.
+    std::optional<std::string> value = ScanFor(fd.Get(), section, key, bRead);
+    struct stat after {};
+    // Kept only for a file that stayed the same through the read and had
+    // settled before it (see kSettleNanoseconds).
+    if (!bRead || ::fstat(fd.Get(), &after) != 0 || !SameStat(st, after) ||
+        Nanoseconds(st.st_mtim) + kSettleNanoseconds >= Nanoseconds(now))
+        return value;
+    const std::lock_guard lock(mutex);
+    auto file = std::find_if(kept.begin(), kept.end(), [&](const CKeptAnswers& k) { return k.path == path; });
+    if (file == kept.end()) {
+        if (kept.size() == kKeptFiles)
+            kept.erase(kept.begin());
+        file = kept.emplace(kept.end());
+    }
+    if (!SameFile(*file, path, st))
+        *file = CKeptAnswers{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, {}};
+    if (file->answers.size() >= kMaxKeptAnswers)
+        file->answers.clear();
+    file->answers.emplace(name, value);
+    return value;
 }
 
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -700,8 +772,8 @@ bool WriteEdited(const CFileHandle& old, const CIniEdit& edit, const CByteSink& 
 }
 
 // Writes the new content beside the file and renames it into place, so that
-// readers see either the old file or the whole new one. Temporary files of
-// writes that were killed go first.
+// readers see either the old file or the whole new one; the save removes
+// the temporary files of writes that were killed.
 bool WriteIni(std::string_view section, std::string_view key, std::string_view value, const std::string& path)
 {
     section = Trim(section);
@@ -709,7 +781,6 @@ bool WriteIni(std::string_view section, std::string_view key, std::string_view v
     if (!IsWritable(section, key, value))
         return false;
     try {
-        CSaveFile::RemoveStaleTemporaries(path);
         // A missing file (or folder on its path) is created; anything else
         // that cannot be read, a folder in the file's place included, stays.
         const CFileHandle old = OpenRegularFile(path);
@@ -874,6 +945,19 @@ std::optional<std::string> FindIniSectionValue(std::string_view bytes, std::stri
 {
     const std::optional<CSectionKeys> keys = ParseSection(bytes, Trim(section), SIZE_MAX);
     if (const auto it = keys->find(FoldedName(Trim(key))); it != keys->end())
+        return it->second;
+    return std::nullopt;
+}
+
+CIniSection::CIniSection(std::string_view bytes, std::string_view section)
+{
+    if (std::optional<CSectionKeys> keys = ParseSection(bytes, Trim(section), SIZE_MAX))
+        m_keys = std::move(*keys);
+}
+
+std::optional<std::string> CIniSection::Find(std::string_view key) const
+{
+    if (const auto it = m_keys.find(FoldedName(Trim(key))); it != m_keys.end())
         return it->second;
     return std::nullopt;
 }

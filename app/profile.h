@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // At most this many bytes of a value are returned.
 inline constexpr std::size_t kMaxProfileValue = 259;
@@ -53,3 +54,15 @@ std::optional<std::string> FindIniValue(std::string_view bytes, std::string_view
 std::optional<std::string> FindIniSectionValue(std::string_view bytes, std::string_view section, std::string_view key);
 std::optional<std::string> EditIni(std::string_view bytes, std::string_view section, std::string_view key,
                                    std::string_view value);
+
+// The keys of one section of an INI file's bytes, parsed once by the rules of
+// GetPrivateProfileStringKept, for a reader that asks for many of them.
+class CIniSection {
+public:
+    CIniSection() = default;
+    CIniSection(std::string_view bytes, std::string_view section);
+    std::optional<std::string> Find(std::string_view key) const;
+
+private:
+    std::unordered_map<std::string, std::string> m_keys;  // by folded name
+};

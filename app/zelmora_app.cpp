@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QPrinter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -14,11 +13,14 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
+#include "app/exit_signals.h"
 #include "app/help_window.h"
+#include "app/instance_lock.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/print_setup_dlg.h"
@@ -103,11 +105,11 @@ bool CZelmoraApp::InitInstance()
     // 1. One instance per profile; a second one ends without a word.
     const QString profileDir = QFile::decodeName(QByteArray::fromStdString(ProfileDirectory()));
     QDir().mkpath(profileDir);
-    m_pInstanceLock = std::make_unique<QLockFile>(profileDir + QStringLiteral("/zelmora.lock"));
-    m_pInstanceLock->setStaleLockTime(0);  // a live holder keeps it however long it runs
+    m_pInstanceLock = std::make_unique<CInstanceLock>(ProfileDirectory() + "/zelmora.lock");
     const QString socketPath = CInstanceChannel::SocketPath(profileDir);
     const bool bOpenFiles = IsReadingOptionOn(EReadingOption::openFiles);
-    if (!m_pInstanceLock->tryLock(0)) {
+    const CInstanceLock::EResult lock = m_pInstanceLock->TryLock();
+    if (lock == CInstanceLock::EResult::heldByAnother) {
         m_pInstanceLock.reset();
         // Files named: the running program opens them. Either way this one
         // ends without a word.
@@ -115,10 +117,21 @@ bool CZelmoraApp::InitInstance()
             CInstanceChannel::HandOver(socketPath, m_commandLineFiles);
         return false;
     }
+    m_bPastTheGuard = true;
+    // No lock to be had (a read-only or full profile folder): no instance is
+    // known to run, so this one starts, unguarded, and says so at the end.
+    QString unguarded;
+    if (lock == CInstanceLock::EResult::failed) {
+        unguarded = QString::fromUtf8("%1 を作れないため、二重起動を確かめずに起動しました (%2)")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(m_pInstanceLock->Path())),
+                             QString::fromLocal8Bit(std::strerror(m_pInstanceLock->Error())));
+        m_pInstanceLock.reset();
+    }
     // Listening from here on: a second start made while this one still
     // starts (or asks for the settings) hands its files over all the same;
-    // they wait until the first window is there.
-    if (bOpenFiles) {
+    // they wait until the first window is there. Unguarded, the socket may
+    // be another instance's.
+    if (bOpenFiles && m_pInstanceLock) {
         m_pChannel = std::make_unique<CInstanceChannel>();
         m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
             m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
@@ -189,6 +202,8 @@ bool CZelmoraApp::InitInstance()
         if (!m_handedOver.empty())
             QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
     }
+    if (!unguarded.isEmpty())
+        ShowStatusMessage(unguarded);
     return true;
 }
 
@@ -235,7 +250,7 @@ int CZelmoraApp::ExitInstance()
     m_pDocTemplate.reset();
     CLinePane::SetSharedPrinter(nullptr);
     m_pPrinter.reset();
-    if (m_pInstanceLock) {
+    if (m_bPastTheGuard) {
         m_recentFiles.WriteList();
         if (GetPreviewPages() != 0)
             WriteProfileInt("Settings", "PreviewPages", GetPreviewPages());
@@ -243,15 +258,32 @@ int CZelmoraApp::ExitInstance()
     m_recentFiles = CRecentFileList();
     SetPreviewPages(0);
     m_pInstanceLock.reset();
+    m_bPastTheGuard = false;
+    m_bEndRequested = false;
     return 0;
 }
 
 int CZelmoraApp::Run()
 {
+    // From before the lock on: a signal to end is never the end of the process.
+    const CExitSignals exitSignals([this] { EndOnSignal(); });
     if (!InitInstance())
         return ExitInstance();
-    exec();
+    if (!m_bEndRequested)
+        exec();
+    // As Exit closes it; every loop, a modal dialog's too, has returned.
+    if (m_bEndRequested && m_pMainFrame)
+        m_pMainFrame->close();
     return ExitInstance();
+}
+
+void CZelmoraApp::EndOnSignal()
+{
+    m_bEndRequested = true;
+    // Ends the event loop and every loop inside it, and makes a loop begun
+    // before it returns end at once: what runs (a lookup, a load) completes,
+    // a dialog is dismissed, and the window closes after exec().
+    exit(0);
 }
 
 bool CZelmoraApp::notify(QObject* pReceiver, QEvent* pEvent)

@@ -18,7 +18,7 @@
 class CDocTemplate;
 class CInstanceChannel;
 class CMainFrame;
-class QLockFile;
+class CInstanceLock;
 class QPrinter;
 class QTranslator;
 
@@ -30,12 +30,15 @@ public:
     ~CZelmoraApp() override;
 
     // The start-up steps; false when the program must end at once (another
-    // instance runs on this profile, or the main window cannot be made).
+    // instance runs on this profile, or the main window cannot be made). A
+    // lock that cannot be made is no other instance: the program starts
+    // without the guard and says why in the message pane.
     bool InitInstance();
     // Closes what is left, writes the recent files and PreviewPages, and
     // gives the exit code.
     int ExitInstance();
-    // InitInstance, the event loop, ExitInstance.
+    // InitInstance, the event loop, ExitInstance. SIGINT, SIGTERM and SIGHUP
+    // end it as Exit does: the window closed, the profile written.
     int Run();
 
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
@@ -70,10 +73,13 @@ private:
     void AddToRecentFileList(const std::string& path);
     void OpenCommandLineFiles();
     void OpenHandedOverFiles();
+    void EndOnSignal();
 
     CCommandRouter m_router;
     CRecentFileList m_recentFiles;
-    std::unique_ptr<QLockFile> m_pInstanceLock;
+    std::unique_ptr<CInstanceLock> m_pInstanceLock;
+    bool m_bPastTheGuard = false;
+    bool m_bEndRequested = false;  // a signal asked the program to end  // InitInstance went past the single-instance check
     std::unique_ptr<CInstanceChannel> m_pChannel;
     std::vector<std::string> m_commandLineFiles;
     // Handed over and not yet opened; opened once start-up has opened its own.

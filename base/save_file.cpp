@@ -151,6 +151,9 @@ CSaveFile::CSaveFile(std::string path) : m_strPath(std::move(path))
     if (exists && !S_ISREG(old.st_mode))
         ThrowErrno(CFileException::generic, m_strPath, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
+    // What saves killed before left: a later save is the only one to clean up.
+    RemoveStaleTemporariesOf(m_strTarget);
+
     // A signal between the open and the entry in the table would leave the file.
     const CCleanupSignalsDeferred deferred;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
@@ -230,9 +233,10 @@ void CSaveFile::Release()
     Forget();
 }
 
-void CSaveFile::RemoveStaleTemporaries(const std::string& path)
+void CSaveFile::RemoveStaleTemporaries(const std::string& path) { RemoveStaleTemporariesOf(ResolveSaveTarget(path)); }
+
+void CSaveFile::RemoveStaleTemporariesOf(const std::string& target)
 {
-    const std::string target = ResolveSaveTarget(path);
     const std::string folder = DirectoryOf(target);
     const std::string stem = TempStem(target);
     DIR* dir = ::opendir(folder.c_str());

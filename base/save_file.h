@@ -36,9 +36,10 @@ std::optional<CTempName> ParseTempName(std::string_view fileName);
 
 class CSaveFile {
 public:
-    // Resolves the target and creates the temporary file (mode 0666 less the
-    // umask, or the mode of the file it replaces). A target that exists and is
-    // not a regular file is refused.
+    // Resolves the target, removes the temporary files that killed saves of
+    // it left (see RemoveStaleTemporaries), and creates the temporary file
+    // (mode 0666 less the umask, or the mode of the file it replaces). A
+    // target that exists and is not a regular file is refused.
     explicit CSaveFile(std::string path);
     ~CSaveFile();  // removes the temporary file unless committed
     CSaveFile(const CSaveFile&) = delete;
@@ -66,6 +67,7 @@ public:
     static void RemoveStaleTemporaries(const std::string& path);
 
 private:
+    static void RemoveStaleTemporariesOf(const std::string& target);
     void Forget() noexcept;
 
     std::string m_strPath;

@@ -5,12 +5,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/reading_options.h"
 #include "doc/sorted_string_list.h"
 #include "doc/zelmora_doc.h"
 #include "base/byte_reader.h"
@@ -172,5 +174,34 @@ void BM_Tokenize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Tokenize);
+
+// One reading option read from a profile of state.range(0) MB (the options
+// after the bulk, as a long-used profile holds them), as the GUI's command
+// update reads them four times a second.
+void BM_ReadOptionOfAProfile(benchmark::State& state)
+{
+    const std::string home = TempPath("profile-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(home + "/zelmora");
+    const std::string profile = home + "/zelmora/ZELMORA.INI";
+    {
+        std::ofstream out(profile, std::ios::binary);
+        out << "[Recent File List]\n";
+        const std::string line = "Entry=" + std::string(120, 'x') + "\n";
+        for (std::int64_t size = 0; size < (state.range(0) << 20); size += static_cast<std::int64_t>(line.size()))
+            out << line;
+        out << "[Option]\nWrap=1\n";
+    }
+    // Settled, as a profile is between writes.
+    const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(profile, settled);
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(IsReadingOptionOn(EReadingOption::wrap));
+        benchmark::DoNotOptimize(IsReadingOptionOn(EReadingOption::inflections));  // absent: the whole file
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_ReadOptionOfAProfile)->Arg(0)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

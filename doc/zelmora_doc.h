@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 
 class CByteReader;
 class CByteWriter;
+class CIndexDescriptor;
 
 // Capacity of m_firstWord and m_phrase, terminator included.
 inline constexpr std::size_t kPhraseBufferSize = 200;
@@ -31,6 +33,8 @@ enum class EGatherStop {
     none,
     unlistedFileID,        // the descriptor (or the profile) names no dictionary for the number
     unreadableDictionary,  // the dictionary named cannot be opened as a regular file
+    indexChanging,         // a build replaced the index under the lookup, again when it looked once more
+    interruptedBuild,      // the descriptor is the journal of a commit that no build completes
 };
 
 struct CGatherStopInfo {
@@ -108,6 +112,33 @@ public:
     void CollectHitLines(CByteReader& reader, std::string_view key);
     void CollectPhraseHitLines(CByteReader& reader, std::string_view key);
 
+    // The index file of a lookup and the descriptor of its build, read
+    // together: when a build replaced one between the two reads, or a commit
+    // was under way, they are read again once (after the commit). While it
+    // lives, the gatherings of the document read the dictionaries it names.
+    class COneBuild {
+    public:
+        COneBuild(CZelmoraDoc& doc, const std::string& indexFilePath);
+        ~COneBuild();
+        COneBuild(const COneBuild&) = delete;
+        COneBuild& operator=(const COneBuild&) = delete;
+
+        bool IsOpen() const;
+        int Fd() const;
+        // none, indexChanging or interruptedBuild: with either of the last
+        // two the file is closed and nothing should be read.
+        EGatherStop Stop() const { return m_stop; }
+
+    private:
+        bool WaitForCommit();
+
+        CZelmoraDoc& m_doc;
+        const CIndexDescriptor* m_pPrevious;
+        int m_fd = -1;
+        std::unique_ptr<CIndexDescriptor> m_pDescriptor;
+        EGatherStop m_stop = EGatherStop::none;
+    };
+
     // Copies at most 199 bytes; the rest is dropped.
     void SetFirstWord(std::string_view word);
     void SetPhrase(std::string_view phrase);
@@ -126,6 +157,7 @@ public:
 
 private:
     int m_nBusy = 0;  // loads and lookups under way
+    const CIndexDescriptor* m_pOneBuild = nullptr;  // of the lookup under way
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
     void NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath);

@@ -325,8 +325,7 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
     std::string descriptor = "[FileID]\n";
     for (std::size_t i = 0; i < values.size(); ++i)
         descriptor += std::to_string(i) + "=" + values[i] + "\n";
-    commit.WriteFile(std::string(kDescriptorName),
-                     [&](CByteWriter& writer) { writer.Write(descriptor.data(), descriptor.size()); });
+    commit.WriteDescriptor(descriptor);
 
     commit.Commit();
 }

@@ -421,6 +421,33 @@ void CIndexCommit::WriteFile(std::string_view name, const std::function<void(CBy
     m_files.push_back({std::string(name), std::move(file)});
 }
 
+void CIndexCommit::WriteDescriptor(const std::string& text)
+{
+    auto file = std::make_unique<CSaveFile>(PathOf(kDescriptorName));
+    Step("write " + std::string(kDescriptorName));
+    // Renames keep these identities: the committed files have them.
+    struct stat self {};
+    if (::fstat(file->Handle(), &self) != 0)
+        ThrowErrno(CFileException::writeError, file->Path(), errno);
+    std::string body = text;
+    if (!body.empty() && body.back() != '\n')
+        body += '\n';
+    body.append("[").append(kBuildSection).append("]\nDescriptor=");
+    body += Describe(CFileId{self.st_dev, self.st_ino}) + "\n";
+    int nIndex = 0;
+    for (const CNewFile& index : m_files) {
+        if (index.name == kDescriptorName)
+            continue;
+        const std::optional<CFileId> id = IdOf(index.save->TempPath(), false);
+        if (!id)
+            ThrowErrno(CFileException::writeError, index.save->TempPath(), errno);
+        body += "Index" + std::to_string(nIndex++) + "=" + Describe(*id) + "\n";
+    }
+    file->Write(body);
+    file->Sync();
+    m_files.push_back({std::string(kDescriptorName), std::move(file)});
+}
+
 std::string CIndexCommit::Journal() const
 {
     std::string text(kJournalFirstLine);
@@ -503,6 +530,20 @@ void CIndexCommit::KeepForTheNextBuild()
     for (CNewFile& file : m_files)
         file.save->Release();
     m_bKeepFolders = true;
+}
+
+bool IsCommitJournal(std::string_view bytes) { return bytes.starts_with(kJournalFirstLine); }
+
+bool IsIndexBuildRunning(const std::string& folder)
+{
+    const std::string path = (fs::path(folder) / CIndexCommit::kLockName).string();
+    const CFileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.IsOpen())
+        return false;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(fd.Get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 std::optional<std::string> InterruptedBuild(const std::string& descriptorPath)

@@ -51,6 +51,9 @@ public:
 
     // Writes one file of the new index under a temporary name.
     void WriteFile(std::string_view name, const std::function<void(CByteWriter&)>& writeBody);
+    // Writes wdxindex.ini, after every index file: `text`, then the build's
+    // section (kBuildSection) that names the files of this build.
+    void WriteDescriptor(const std::string& text);
 
     // Puts the files written in place, wdxindex.ini last, and removes the
     // earlier index files that the new index does not have. SIGINT, SIGTERM
@@ -80,6 +83,18 @@ private:
     std::vector<CNewFile> m_files;
     StepHook m_stepHook;
 };
+
+// The section of wdxindex.ini that ties it to the index files of its build:
+// "Descriptor" the identity (device:inode) of wdxindex.ini itself, "Index0",
+// "Index1", ... those of the index files. A reader of [FileID] passes over it;
+// a copy of the folder changes every identity, which the first key tells.
+inline constexpr std::string_view kBuildSection = "Build";
+
+// True when `bytes` begin as the journal of a commit does.
+bool IsCommitJournal(std::string_view bytes);
+
+// True while a build holds the lock of the index folder `folder`.
+bool IsIndexBuildRunning(const std::string& folder);
 
 // For the lookup: when the descriptor at `descriptorPath` is the journal of an
 // interrupted commit, the build it names ("process 1234 on host, started

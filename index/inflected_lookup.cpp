@@ -20,10 +20,10 @@ bool AppendWordLines(CZelmoraDoc& doc, const std::string& indexDir, const std::s
     const std::optional<std::string> path = IndexFilePath(indexDir, word);
     if (!path)
         return false;
-    CFileHandle file(OpenIndexFile(*path));
-    if (!file.IsOpen())
+    const CZelmoraDoc::COneBuild index(doc, *path);
+    if (index.Stop() != EGatherStop::none || !index.IsOpen())
         return false;
-    CByteReader reader(file.Get(), *path);
+    CByteReader reader(index.Fd(), *path);
     if (reader.ReadByte() != kIndexVersion)
         return false;
     const std::size_t before = doc.m_resultList.GetCount();

@@ -1,17 +1,22 @@
 #include "index/lookup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "base/byte_reader.h"
 #include "base/c_string.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "base/scope_guard.h"
+#include "base/save_file.h"
 #include "base/text_reader.h"
+#include "index/index_commit.h"
+#include "index/index_descriptor.h"
 #include "index/index_paths.h"
 #include "index/inflected_lookup.h"
 #include "words/char_class.h"
@@ -29,6 +34,11 @@ constexpr std::size_t kMaxLineChars = 7998;
 // Postings come in file order, so neighbouring lines share a block; reads cost
 // by their size as much as by their number, so the block stays small.
 constexpr std::size_t kDictionaryBlock = 8 * 1024;
+
+// A commit renames a few files and syncs a folder; a lookup that meets one
+// waits this long at most for it to end.
+constexpr auto kCommitWait = std::chrono::seconds(2);
+constexpr auto kCommitPoll = std::chrono::milliseconds(2);
 
 // True when the phrase occurs in the line as a whole word somewhere.
 bool HoldsWholePhrase(std::string_view line, std::string_view phrase)
@@ -77,7 +87,8 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
             dict.reset();
             dictFile.Close();
             UpdateAllViews();
-            const std::string path = ReadDescriptor(m_descriptorPath, "FileID", std::to_string(fileID));
+            const std::string path = m_pOneBuild ? m_pOneBuild->DictionaryOf(fileID)
+                                                 : ReadDescriptor(m_descriptorPath, "FileID", std::to_string(fileID));
             if (path.empty()) {
                 NoteGatherStop(EGatherStop::unlistedFileID, fileID, {});
                 return;
@@ -110,6 +121,66 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
     UpdateAllViews();
 }
 
+CZelmoraDoc::COneBuild::COneBuild(CZelmoraDoc& doc, const std::string& indexFilePath)
+    : m_doc(doc), m_pPrevious(doc.m_pOneBuild)
+{
+    for (int attempt = 0;; ++attempt) {
+        CFileHandle file(OpenIndexFile(indexFilePath));
+        if (!file.IsOpen())
+            return;
+        auto pDescriptor = std::make_unique<CIndexDescriptor>(m_doc.m_descriptorPath, file.Get());
+        const CIndexDescriptor::EMatch match = pDescriptor->Match();
+        if (match == CIndexDescriptor::EMatch::sameBuild) {
+            m_fd = file.Release();
+            m_pDescriptor = std::move(pDescriptor);
+            m_doc.m_pOneBuild = m_pDescriptor.get();
+            return;
+        }
+        file.Close();
+        if (match == CIndexDescriptor::EMatch::journal && !WaitForCommit()) {
+            m_stop = EGatherStop::interruptedBuild;
+            m_doc.NoteGatherStop(m_stop, -1, {});
+            return;
+        }
+        if (attempt == 1) {
+            m_stop = EGatherStop::indexChanging;
+            m_doc.NoteGatherStop(m_stop, -1, {});
+            return;
+        }
+    }
+}
+
+CZelmoraDoc::COneBuild::~COneBuild()
+{
+    m_doc.m_pOneBuild = m_pPrevious;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CZelmoraDoc::COneBuild::IsOpen() const { return m_fd >= 0; }
+
+int CZelmoraDoc::COneBuild::Fd() const { return m_fd; }
+
+// False when the journal stays with no build to complete it.
+bool CZelmoraDoc::COneBuild::WaitForCommit()
+{
+    const std::string& descriptor = m_doc.m_descriptorPath;
+    const std::string folder = DirectoryOf(descriptor);
+    const auto deadline = std::chrono::steady_clock::now() + kCommitWait;
+    for (;;) {
+        // The build lets its lock go after the commit: look at the lock first.
+        const bool bRunning = IsIndexBuildRunning(folder);
+        if (!InterruptedBuild(descriptor))
+            return true;
+        if (!bRunning)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return true;  // the next look tells
+        m_doc.PumpOneMessage();
+        std::this_thread::sleep_for(kCommitPoll);
+    }
+}
+
 void CZelmoraDoc::NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath)
 {
     if (m_gatherStop.reason == EGatherStop::none)
@@ -140,10 +211,12 @@ ELookupStatus CZelmoraDoc::LookupWord(const std::string& indexFilePath, std::str
         m_bLookupBusy = false;
     });
 
-    CFileHandle file(OpenIndexFile(indexFilePath));
-    if (!file.IsOpen())
+    const COneBuild index(*this, indexFilePath);
+    if (index.Stop() != EGatherStop::none)
+        return ELookupStatus::done;
+    if (!index.IsOpen())
         return ELookupStatus::noIndexFile;
-    CByteReader reader(file.Get(), indexFilePath);
+    CByteReader reader(index.Fd(), indexFilePath);
     if (reader.ReadByte() != kIndexVersion)
         return ELookupStatus::wrongVersion;
     CollectHitLines(reader, word);
@@ -156,17 +229,21 @@ ELookupStatus CZelmoraDoc::LookupPhrase(const std::string& indexFilePath)
     const CBusyScope busy(*this);
     // Neither tests nor touches m_bLookupBusy: it may belong to a single-word
     // lookup that this one runs inside, and clearing it would let a third in.
-    CFileHandle file(OpenIndexFile(indexFilePath));
-    if (!file.IsOpen())
+    std::optional<COneBuild> index(std::in_place, *this, indexFilePath);
+    if (index->Stop() != EGatherStop::none) {
+        UpdateAllViews();
+        return ELookupStatus::done;
+    }
+    if (!index->IsOpen())
         return ELookupStatus::noIndexFile;
-    CByteReader reader(file.Get(), indexFilePath);
+    CByteReader reader(index->Fd(), indexFilePath);
     if (reader.ReadByte() != kIndexVersion) {
         ShowWrongVersionMessage();
         return ELookupStatus::wrongVersion;
     }
     CollectPhraseHitLines(reader, UpToNul(std::string_view(m_firstWord, sizeof m_firstWord)));
     m_resultList.ComputeMaxLength();
-    file.Close();
+    index.reset();
     UpdateAllViews();
     return ELookupStatus::done;
 }
@@ -184,8 +261,12 @@ void LookupSingleWord(CZelmoraDoc& doc, const std::string& indexDir, const CPrep
                       std::string_view token, const CEnglishMorphology* pInflections, CEntryOutcome& outcome)
 {
     outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
-    if (pInflections && outcome.status == ELookupStatus::done && doc.m_resultList.IsEmpty())
+    outcome.stop = doc.m_gatherStop.reason;
+    if (pInflections && outcome.status == ELookupStatus::done && doc.m_resultList.IsEmpty() &&
+        outcome.stop == EGatherStop::none) {
         outcome.baseForms = AppendBaseFormLines(doc, indexDir, token, *pInflections);
+        outcome.stop = doc.m_gatherStop.reason;
+    }
     if (outcome.status == ELookupStatus::done)
         outcome.nLines = doc.m_resultList.GetCount();
 }
@@ -263,7 +344,11 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
         outcome.phrase = true;
         doc.SetPhrase(prepared.lower);
         const std::size_t before = doc.m_resultList.GetCount();
+        // The phrase adds to the list: only a stop of its own is its.
+        const EGatherStop stopBefore = doc.m_gatherStop.reason;
         outcome.status = doc.LookupPhrase(*prepared.indexFilePath);
+        if (stopBefore == EGatherStop::none)
+            outcome.stop = doc.m_gatherStop.reason;
         if (outcome.status == ELookupStatus::done)
             outcome.nLines = doc.m_resultList.GetCount() - before;
     }

@@ -28,6 +28,7 @@ struct CEntryOutcome {
     std::string indexFilePath;           // the index file the lookup opened, or tried to
     std::size_t nLines = 0;              // result lines this lookup added
     std::vector<std::string> baseForms;  // forms whose lines stand in for a word that gave none
+    EGatherStop stop = EGatherStop::none;  // why the lines ended early, if they did
 };
 
 // Automatic lookup of a picked word: descriptor path, index file path from the

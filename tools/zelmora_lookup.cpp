@@ -300,16 +300,7 @@ int Run(int argc, char** argv)
         return UsageError("the entry is longer than " + std::to_string(kMaxEntryBytes) + " bytes of CP932 text");
 
     const std::string dir = options.haveDir ? options.dir : GetProfileString("Index", "Dir", "");
-    // A build stopped in its commit leaves a descriptor that maps no file:
-    // the lookup would find nothing and could not say why.
     const std::string descriptor = DescriptorPath(dir);
-    if (const std::optional<std::string> build = InterruptedBuild(descriptor)) {
-        std::fprintf(stderr,
-                     "zelmora-lookup: %s: the index is incomplete: the build by %s stopped while it put a new "
-                     "index in place. Run zelmora-idxgen into this folder again to complete it.\n",
-                     descriptor.c_str(), build->c_str());
-        return kExitError;
-    }
     CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
     try {
@@ -321,6 +312,23 @@ int Run(int argc, char** argv)
         return kExitError;
     }
 
+    // The lookup waited for a commit it met; a build stopped in its commit
+    // leaves a descriptor that maps no file.
+    if (outcome.stop == EGatherStop::interruptedBuild) {
+        const std::string build = InterruptedBuild(descriptor).value_or("an earlier build");
+        std::fprintf(stderr,
+                     "zelmora-lookup: %s: the index is incomplete: the build by %s stopped while it put a new "
+                     "index in place. Run zelmora-idxgen into this folder again to complete it.\n",
+                     descriptor.c_str(), build.c_str());
+        return kExitError;
+    }
+    if (outcome.stop == EGatherStop::indexChanging) {
+        std::fprintf(stderr,
+                     "zelmora-lookup: %s: the index was built again while it was read, twice; run the lookup "
+                     "again.\n",
+                     descriptor.c_str());
+        return kExitError;
+    }
     if (outcome.result == EEntryResult::doubleByte)
         return UsageError("the entry begins with a double-byte character; such words are not looked up");
     if (outcome.status == ELookupStatus::wrongVersion)

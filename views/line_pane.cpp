@@ -21,6 +21,7 @@
 #include "views/dropped_files.h"
 #include "views/line_pane_accessible.h"
 #include "views/pane_dialogs.h"
+#include "views/printed_file.h"
 #include "views/row_layout.h"
 
 namespace {
@@ -798,6 +799,8 @@ void CLinePane::OnFilePrint()
         return;
     if (!PrintPage(printer))
         ShowMessageBox(QString::fromUtf8(kStrFailedToStartPrint), EMessageIcon::warning);
+    else
+        ReportIncompletePrintFile(printer);
 }
 
 void CLinePane::OnFilePrintPreview()

@@ -84,6 +84,12 @@ QString LookupStatusText(const CEntryOutcome& outcome, bool bCount)
         return QString::fromUtf8("%1: インデックスファイル %2 は対応していないバージョンです").arg(word, file);
     case ELookupStatus::done: break;
     }
+    // Lines missing for a reason the user can act on are told, whatever the profile says.
+    if (outcome.stop == EGatherStop::indexChanging)
+        return QString::fromUtf8("%1: インデックスが作り直されている最中でした。もう一度引いてください").arg(word);
+    if (outcome.stop == EGatherStop::interruptedBuild)
+        return QString::fromUtf8("%1: インデックスの作り直しが途中で止まっています。zelmora-idxgen をもう一度実行してください")
+            .arg(word);
     const QString forms =
         outcome.baseForms.empty() ? word : FromCp932(BaseFormsNote(outcome.word, outcome.baseForms));
     if (!bCount)

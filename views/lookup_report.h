@@ -21,8 +21,9 @@ const CEnglishMorphology* LookupInflections();
 // to the lines of earlier lookups; CLookupReport keeps their marks.)
 std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome);
 
-// "harbour: 52 行", "applies → apply: 4 行", or the index file that could not
-// be opened. With `bCount` false only the base forms that stood in
+// "harbour: 52 行", "applies → apply: 4 行", the index file that could not
+// be opened, or a build that replaced the index during the lookup (told
+// even with `bCount` false). With `bCount` false only the base forms that stood in
 // ("applies → apply"); empty when there is nothing to say.
 QString LookupStatusText(const CEntryOutcome& outcome, bool bCount);
 

@@ -284,11 +284,28 @@ TEST_F(ProfileTest, ByteOrderMarkIsSkippedAtTheStartOnly)
     EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
 }
 
-// A run of reads keeps its parse only while the file's device, inode, size
-// and modification time stay as they were, and never for a file changed so
-// recently that a second change could carry the same time.
-TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
+struct CKeptReader {
+    const char* name;
+    std::string (*read)(std::string_view, std::string_view, std::string_view, const std::string&);
+    std::size_t padding;  // bytes of another section before [FileID]
+};
+
+class KeptReadTest : public ProfileTest, public ::testing::WithParamInterface<CKeptReader> {};
+
+// Reads keep what they read only while the file's device, inode, size and
+// modification time stay as they were, and never for a file changed so
+// recently that a second change could carry the same time; at any size, so
+// that a read of a large profile costs no more than of a small one.
+TEST_P(KeptReadTest, ReadsSeeEveryChangeOfTheFile)
 {
+    const CKeptReader& reader = GetParam();
+    std::string pad;
+    if (reader.padding > 0) {
+        pad = "[Pad]\n";
+        const std::string line = "key=" + std::string(250, 'v') + "\n";
+        while (pad.size() < reader.padding)
+            pad += line;
+    }
     const std::string path = Path("wdxindex.ini");
     const auto setMtimeExactly = [&](const timespec& when) {
         const timespec times[2] = {when, when};
@@ -302,13 +319,13 @@ TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
         ::clock_gettime(CLOCK_REALTIME, &now);
         setMtimeExactly(now);
     };
-    const auto read = [&](const char* key) { return GetPrivateProfileStringKept("FileID", key, "-", path); };
+    const auto read = [&](const char* key) { return reader.read("FileID", key, "-", path); };
     const std::time_t old = std::time(nullptr) - 3600;
     const auto rewrite = [&](const std::string& bytes) {  // same inode
-        WriteBytes(path, bytes);
+        WriteBytes(path, pad + bytes);
     };
     const auto replace = [&](const std::string& bytes) {  // new inode
-        WriteBytes(path + ".new", bytes);
+        WriteBytes(path + ".new", pad + bytes);
         fs::rename(path + ".new", path);
     };
 
@@ -347,9 +364,16 @@ TEST_F(ProfileTest, KeptReadsSeeEveryChangeOfTheFile)
         step.change();
         EXPECT_EQ(read(step.key), step.expected) << step.name;
     }
-    // The parse kept is of one section only.
-    EXPECT_EQ(GetPrivateProfileStringKept("Other", "0", "-", path), "-");
+    // What is kept is of one section only.
+    EXPECT_EQ(reader.read("Other", "0", "-", path), "-");
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, KeptReadTest,
+                         ::testing::Values(CKeptReader{"Section", GetPrivateProfileStringKept, 0},
+                                           CKeptReader{"SectionOfALargeFile", GetPrivateProfileStringKept, 17 << 20},
+                                           CKeptReader{"Key", GetPrivateProfileString, 0},
+                                           CKeptReader{"KeyOfALargeFile", GetPrivateProfileString, 17 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, IntegersAreTheLeadingDigits)
 {

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
+#include "base/save_file.h"
 #include "support/file_util.h"
 #include "support/temp_folder.h"
 
@@ -224,6 +226,36 @@ TEST_F(ZelmoraDocTest, SaveWritesTheResults)
         EXPECT_EQ(Listing(m_dir), (std::vector<std::string>{"config", "out.txt"})) << "no temporary file left";
         fs::remove(path);
     }
+}
+
+// A save killed half way leaves its temporary file; the next save of that
+// name removes it, and leaves the temporary files of other names and of
+// saves still running alone.
+TEST_F(ZelmoraDocTest, ASaveRemovesTheTemporaryFileOfAKilledSave)
+{
+    const fs::path path = m_dir / "out.txt";
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        CSaveFile save(path.string());
+        save.Write(std::string(4096, 'k'));
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = Listing(m_dir);
+    ASSERT_EQ(left.size(), 2u);
+    ASSERT_TRUE(left[0].starts_with(".out.txt." + std::to_string(killed) + ".")) << left[0];
+    const std::string running = ".out.txt." + std::to_string(::getppid()) + ".0.tmp";
+    const std::string other = ".notes.txt." + std::to_string(killed) + ".0.tmp";
+    WriteBytes(m_dir / running, "r");
+    WriteBytes(m_dir / other, "o");
+
+    CZelmoraDoc doc;
+    doc.m_resultList.AddTail("kept\r\n");
+    doc.SaveResults(path.string());
+    EXPECT_EQ(ReadText(path), "kept\r\n\r\n");
+    EXPECT_EQ(Listing(m_dir), (std::vector<std::string>{other, running, "config", "out.txt"}));
 }
 
 TEST_F(ZelmoraDocTest, SaveReplacesAnOldFileAndKeepsItsMode)

@@ -4,6 +4,7 @@
 #include "index/index_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/profile.h"
 #include "base/file_exception.h"
 #include "doc/zelmora_doc.h"
+#include "index/index_paths.h"
 #include "index/lookup.h"
 #include "support/built_index.h"
 #include "support/file_util.h"
@@ -69,7 +72,45 @@ protected:
         return {};
     }
     CWordPostings Load(const std::string& out = "index") const { return LoadIndex(m_dir / out); }
+
+    // The descriptor of `out` without the section that names its build,
+    // which ExpectBuildNamesItsFiles checks.
+    std::string FileIDPart(const std::string& out = "index") const
+    {
+        const std::string text = ReadText(m_dir / out / "wdxindex.ini");
+        return text.substr(0, text.find("[Build]\n"));
+    }
 };
+
+std::string IdentityOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// The [Build] section names the descriptor itself and each index file of
+// the folder, by device and inode, once.
+void ExpectBuildNamesItsFiles(const fs::path& folder)
+{
+    const std::string text = ReadText(folder / "wdxindex.ini");
+    const std::size_t at = text.find("[Build]\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(FindIniValue(text, "Build", "Descriptor"), IdentityOf(folder / "wdxindex.ini"));
+    std::multiset<std::string> named;
+    for (int n = 0;; ++n) {
+        const std::optional<std::string> value = FindIniValue(text, "Build", "Index" + std::to_string(n));
+        if (!value)
+            break;
+        named.insert(*value);
+    }
+    std::multiset<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (IsIndexFileName(entry.path().filename().string()) && entry.is_regular_file())
+            files.insert(IdentityOf(entry.path()));
+    }
+    EXPECT_EQ(named, files);
+}
 
 TEST_F(IndexBuilderTest, PostingsGiveLineStartAndNumber)
 {
@@ -95,8 +136,8 @@ TEST_F(IndexBuilderTest, PostingsFollowFileOrderAndFileNumbers)
     const std::vector<CStored> apple{{0, 1, 0, 0}, {6, 2, 0, 0}, {0, 1, 1, 0}, {0, 1, 2, 0}, {6, 2, 2, 0}};
     EXPECT_EQ(words.at("apple"), apple);
     EXPECT_EQ(words.at("pie"), (std::vector<CStored>{{0, 1, 1, 0}}));
-    EXPECT_EQ(ReadText(m_dir / "index" / "wdxindex.ini"),
-              "[FileID]\n0=" + one + "\n1=" + two + "\n2=" + one + "\n");
+    EXPECT_EQ(FileIDPart(), "[FileID]\n0=" + one + "\n1=" + two + "\n2=" + one + "\n");
+    ExpectBuildNamesItsFiles(m_dir / "index");
 }
 
 struct CLineCase {
@@ -164,8 +205,10 @@ TEST_F(IndexBuilderTest, EmptyDictionaryGivesDescriptorOnly)
 {
     const std::string dict = Dict("d.txt", "\n\x82\xA0\n");
     ASSERT_TRUE(Build({dict}, "new/index"));
-    EXPECT_EQ(Snapshot(m_dir / "new" / "index"),
-              (std::map<std::string, std::string>{{"wdxindex.ini", "[FileID]\n0=" + dict + "\n"}}));
+    auto files = Snapshot(m_dir / "new" / "index");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(FileIDPart("new/index"), "[FileID]\n0=" + dict + "\n");
+    ExpectBuildNamesItsFiles(m_dir / "new" / "index");
 }
 
 TEST_F(IndexBuilderTest, LongLineIsIndexedAtItsStart)
@@ -547,7 +590,8 @@ TEST_F(IndexBuilderTest, ReplacesAnEarlierIndexOnlyOnSuccess)
     EXPECT_EQ(ReadText(m_dir / "index" / "notes.txt"), "mine");
     const CWordPostings expected{{"banana", {{0, 1, 0, 0}}}, {"cherry", {{0, 1, 0, 0}}}};
     EXPECT_EQ(Load(), expected);
-    EXPECT_EQ(ReadText(m_dir / "index" / "wdxindex.ini"), "[FileID]\n0=" + Path("two.txt") + "\n");
+    EXPECT_EQ(FileIDPart(), "[FileID]\n0=" + Path("two.txt") + "\n");
+    ExpectBuildNamesItsFiles(m_dir / "index");
 }
 
 TEST_F(IndexBuilderTest, FailedReplacementRestoresTheEarlierIndex)

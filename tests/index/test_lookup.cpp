@@ -398,10 +398,10 @@ TEST_F(LookupTest, BothListsPumpThroughTheDocument)
     }
 }
 
-// The descriptor is read afresh at every dictionary a lookup meets; a
-// descriptor replaced in the middle of a lookup gives the new file's
-// dictionary, even when only its inode or only its time tells it apart.
-TEST_F(LookupTest, ADescriptorChangedWithinALookupIsSeen)
+// A lookup reads the descriptor once, with its index file: one replaced in
+// the middle of a lookup is not that lookup's, and the next lookup reads the
+// new one, even when only its inode or only its time tells it apart.
+TEST_F(LookupTest, ADescriptorChangedWithinALookupIsSeenByTheNext)
 {
     WriteFile("dict2.txt", "six apples\r\n");
     WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0}, {Offset1("one apple"), 1, 1, 0}}));
@@ -441,6 +441,9 @@ TEST_F(LookupTest, ADescriptorChangedWithinALookupIsSeen)
                 c.change();
         };
         doc.m_nPumps = 0;
+        ASSERT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
+        EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "one apple\r\n"})) << c.name;
+        doc.m_onPump = nullptr;
         ASSERT_EQ(Lookup(doc, "apple"), ELookupStatus::done);
         EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "six apples\r\n"})) << c.name;
     }

@@ -19,6 +19,7 @@
 
 #include "app/instance_channel.h"
 #include "app/reading_options.h"
+#include "index/index_builder.h"
 #include "shell/shell_support.h"
 #include "views/zelmora_view.h"
 
@@ -380,6 +381,31 @@ TEST_F(ReadingSwitchTest, ALookupIsToldInTheMessagePaneUntilAMenuIsUsed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
     pFile->hide();
     EXPECT_EQ(MessageText(), QString::fromUtf8("がんばろう!KOBE"));
+}
+
+// An index whose build stopped in its commit gives no line; the message pane
+// says why, with the lookup message switched off too.
+TEST_F(ReadingSwitchTest, ALookupOnAHalfCommittedIndexSaysWhy)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::lookupMessage, false));
+    WriteFile("dict.txt", "harbour n. a port\r\n");
+    CIndexBuilder().Build(Prefix(), {Path("dict.txt")});
+    struct CStop {};
+    CIndexBuilder stopped;
+    stopped.SetCommitHook([](std::string_view step) {
+        if (step.starts_with("rename "))
+            throw CStop{};
+    });
+    EXPECT_THROW(stopped.Build(Prefix(), {Path("dict.txt")}), CStop);
+    App().SetCommandLineFiles({Path("words.txt")});
+    WriteFile("words.txt", "harbour\n");
+    Start();
+    auto* pText = static_cast<CZelmoraView*>(Active()->GetPane(0));
+    const int h = pText->GetTextMetrics().tmHeight;
+    QTest::mouseDClick(pText->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 1 + h / 2));
+    EXPECT_EQ(Active()->GetDocument()->m_resultList.GetCount(), 0u);
+    EXPECT_EQ(MessageText(), QString::fromUtf8("harbour: インデックスの作り直しが途中で止まっています。"
+                                               "zelmora-idxgen をもう一度実行してください"));
 }
 
 // Every addition switched off: the program as it was, the ｵﾌﾟｼｮﾝ menu's

@@ -1,13 +1,17 @@
 // Start-up and shutdown of the program.
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSplitter>
 #include <QWindow>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/reading_options.h"
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Switches, SplitBarStartTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Runs the program itself on a profile; returns the process, started.
-std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir)
+std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std::string& runtimeDir,
+                                       const QStringList& args = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -122,6 +127,7 @@ std::unique_ptr<QProcess> StartProgram(const std::string& configHome, const std:
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(env);
     process->setProgram(QStringLiteral(ZELMORA_EXE));
+    process->setArguments(args);
     process->start();
     process->waitForStarted(10000);
     return process;
@@ -156,6 +162,55 @@ TEST_F(StartupWithDirTest, InstanceOnAnotherProfileStarts)
         other->waitForFinished(50);
     EXPECT_TRUE(std::filesystem::exists(lock));
     EXPECT_EQ(other->state(), QProcess::Running);
+    other->terminate();
+    if (!other->waitForFinished(10000))
+        other->kill();
+    other->waitForFinished(10000);
+}
+
+// A lock that cannot be made is no other instance: the program starts, says
+// why, and keeps the profile as it does with the guard.
+TEST_F(StartupWithDirTest, ALockThatCannotBeMadeStartsUnguardedAndSaysWhy)
+{
+    // Root can write into a read-only folder; a folder in the lock's place
+    // stops anyone.
+    const std::string lock = (m_dir / "config" / "zelmora" / "zelmora.lock").string();
+    std::filesystem::create_directories(lock);
+    Start();
+    ASSERT_EQ(Frame().GetFrames().size(), 1u);
+    const QString text = Frame().GetMessagePane()->text();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(lock) + QString::fromUtf8(" を作れないため"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
+    WriteFile("read.txt", "one\n");
+    Run(ID_FILE_CLOSE);
+    ProcessEvents();
+    m_pModal->Expect([path = Path("read.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    Exit();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("read.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(lock));
+}
+
+// The lock file names a running Zelmora, one on another profile, which holds
+// no lock on it: the lock is taken over.
+TEST_F(StartupWithDirTest, ALockFileNamingAnInstanceOnAnotherProfileIsTakenOver)
+{
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    const std::string otherConfig = Path("other");
+    std::filesystem::create_directories(otherConfig + "/zelmora");
+    WriteFile("other/zelmora/ZELMORA.INI", "[Index]\nDir=" + Prefix() + "\n");
+    auto other = StartProgram(otherConfig, Path("runtime"));
+    const std::string otherLock = otherConfig + "/zelmora/zelmora.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(otherLock); ++i)
+        other->waitForFinished(50);
+    ASSERT_EQ(other->state(), QProcess::Running);
+    std::filesystem::create_directories(m_dir / "config" / "zelmora");
+    WriteFile("config/zelmora/zelmora.lock", std::to_string(other->processId()) + "\nzelmora\n\n");
+    Start();
+    EXPECT_EQ(Frame().GetFrames().size(), 1u);
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("がんばろう!KOBE"));
     other->terminate();
     if (!other->waitForFinished(10000))
         other->kill();
@@ -197,5 +252,55 @@ TEST_F(StartupWithDirTest, ExitWritesTheRecentFilesInOrderAndNoPreviewPagesOfZer
     Exit();
     EXPECT_EQ(GetProfileInt("Settings", "PreviewPages", -1), 3);
 }
+
+struct CSignalCase {
+    const char* name;
+    int signo;
+    bool bIndexDir;  // false: the settings dialog is up at start
+};
+
+class EndOnSignalTest : public CShellTest, public ::testing::WithParamInterface<CSignalCase> {};
+
+// A signal ends the program as Exit does, a modal dialog up or not: the
+// session's recent files are written, the lock and no temporary file left.
+TEST_P(EndOnSignalTest, EndsAsExitDoes)
+{
+    const CSignalCase& c = GetParam();
+    const std::string profile = (m_dir / "config" / "zelmora").string();
+    std::filesystem::create_directories(profile);
+    std::filesystem::create_directories(Path("runtime"));
+    ::chmod(Path("runtime").c_str(), 0700);
+    // A recent file of an earlier session: written again at the end, as
+    // every end by Exit writes the list.
+    WriteFile("config/zelmora/ZELMORA.INI", (c.bIndexDir ? "[Index]\nDir=" + Prefix() + "\n" : std::string()) +
+                                                "[Recent File List]\nFile1=" + Path("read.txt") + "\n");
+    WriteFile("read.txt", "one two\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat((profile + "/ZELMORA.INI").c_str(), &st);
+        return st.st_ino;
+    };
+    auto program = StartProgram((m_dir / "config").string(), Path("runtime"),
+                                {QString::fromStdString(Path("read.txt"))});
+    const std::string lock = profile + "/zelmora.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(lock) && program->state() == QProcess::Running; ++i)
+        program->waitForFinished(25);
+    ASSERT_EQ(program->state(), QProcess::Running);
+    const ino_t before = inode();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signo), 0);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_NE(inode(), before) << "the profile was not written";
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("read.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(profile))
+        EXPECT_EQ(entry.path().filename(), "ZELMORA.INI");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalTest,
+                         ::testing::Values(CSignalCase{"Term", SIGTERM, true}, CSignalCase{"Hup", SIGHUP, true},
+                                           CSignalCase{"Int", SIGINT, true},
+                                           CSignalCase{"TermInTheSettingsDialog", SIGTERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

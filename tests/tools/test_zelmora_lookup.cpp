@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -294,6 +296,54 @@ TEST_F(LookupToolTest, AnInterruptedBuildIsAnErrorThatNamesIt)
     CIndexBuilder again;
     again.Build(out, dicts);
     EXPECT_EQ(Run({"--dir", out, "apple"}).out, "apple\n");
+}
+
+// A build in its commit while the tool looks up: the tool waits for it and
+// prints the lines of the new index, all of them.
+TEST_F(LookupToolTest, ALookupDuringACommitWaitsForIt)
+{
+    const std::string out = Path("built") + "/";
+    WriteFile("other.txt", "filler line without it\napple of the other file\n");
+    {
+        CIndexBuilder builder;
+        builder.Build(out, {Path("dict.txt"), Path("other.txt")});
+    }
+    ASSERT_EQ(Run({"--dir", out, "apple"}).out, "apple\napple of the other file\n");
+    // The order changes every number; the build waits in its journal until
+    // the tool has started.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t building = ::fork();
+    if (building == 0) {
+        CIndexBuilder builder;
+        builder.SetCommitHook([&](std::string_view step) {
+            if (step == "rename $$TMP$$.a") {
+                char byte = 0;
+                static_cast<void>(::write(ready[1], "r", 1));
+                static_cast<void>(::read(go[0], &byte, 1));
+            }
+        });
+        builder.Build(out, {Path("other.txt"), Path("dict.txt")});
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    std::thread release([&] {
+        // Long enough for the tool to meet the journal; it waits two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        static_cast<void>(::write(go[1], "g", 1));
+    });
+    const CRun run = Run({"--dir", out, "apple"});
+    release.join();
+    int status = -1;
+    ASSERT_EQ(::waitpid(building, &status, 0), building);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "apple of the other file\napple\n");
 }
 
 }  // namespace

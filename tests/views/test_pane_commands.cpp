@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "app/resource.h"
@@ -18,6 +20,9 @@
 #include "views/font_dlg.h"
 #include "views/preview_pages.h"
 #include "views/print_preview_frame.h"
+#include "views/printed_file.h"
+#include "res/string_table.h"
+#include "support/file_util.h"
 
 namespace {
 
@@ -249,6 +254,76 @@ TEST_F(PaneCommandTest, PrintGoesThroughThePrintDialogToThePrinter)
     EXPECT_TRUE(m_feedback.m_messages.empty());
     EXPECT_TRUE(m_pResult->OnCommand(ID_FILE_PRINT_PREVIEW));
     EXPECT_EQ(m_dialogs.m_nPreviews, 1);
+}
+
+// Qt's PDF output reports success when the file was cut short: the check
+// of the file's end tells a complete PDF from what a full disk leaves.
+TEST_F(PaneCommandTest, APrintedPdfIsCompleteOnlyWithItsTrailer)
+{
+    SetText({"first row", "second row"});
+    Settle();
+    const std::string pdf = Path("whole.pdf");
+    m_dialogs.m_print = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(CheckPrintedPdf(pdf), std::nullopt);
+    const std::string whole = ReadText(pdf);
+    ASSERT_GT(whole.size(), 100u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Empty", ""},
+        {"FirstHalf", whole.substr(0, whole.size() / 2)},
+        {"HalfTheTrailer", whole.substr(0, whole.size() - 4)},
+        {"NoStartXref", "%PDF-1.4\n%%EOF\n"},
+        {"MoreAfterTheEnd", whole + "1 0 obj\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile("cut.pdf", c.bytes);
+        const std::optional<CFileException> error = CheckPrintedPdf(Path("cut.pdf"));
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->m_cause, CFileException::writeError) << c.name;
+    }
+    EXPECT_TRUE(CheckPrintedPdf(Path("absent.pdf")));
+}
+
+// The file system takes only half the file: the write-error message names
+// the file, as a failed save does.
+TEST_F(PaneCommandTest, APrintToAFileCutShortShowsTheWriteError)
+{
+    SetText({"first row", "second row"});
+    Settle();
+    std::string pdf = Path("whole.pdf");
+    m_dialogs.m_print = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    ASSERT_TRUE(m_feedback.m_messages.empty());
+    const auto half = std::filesystem::file_size(pdf) / 2;
+    pdf = Path("cut.pdf");
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = half;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool bRan = m_pText->OnCommand(ID_FILE_PRINT);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(bRan);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_LE(std::filesystem::file_size(pdf), half);
+    ASSERT_EQ(m_feedback.m_messages.size(), 1u);
+    EXPECT_EQ(m_feedback.m_messages[0].text,
+              QString::fromUtf8(kStrFailedIoErrorWrite).arg(QString::fromStdString(pdf)));
+    EXPECT_EQ(m_feedback.m_messages[0].icon, EMessageIcon::warning);
 }
 
 TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem)
