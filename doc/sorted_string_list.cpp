@@ -476,8 +476,8 @@ void CSortedStringList::RowAppended(CNode* node)
     if (!m_bRowsValid)
         return;
     try {
-        if (m_rowParts.empty()) {
-            m_rowStarts.push_back(0);
+        if (m_rowParts.empty() || m_rowParts.back().size() >= kRowPartSize) {
+            m_rowStarts.push_back(m_nCount - 1);
             m_rowParts.emplace_back();
         }
         m_rowParts.back().push_back(node);
@@ -570,7 +570,9 @@ void CSortedStringList::RemoveAll()
     m_pTail = nullptr;
     m_nCount = 0;
     Changed();
+    // An empty list is indexed: the appends that refill it index as they go.
     DropRows();
+    m_bRowsValid = true;
     m_nMaxLength = -1;
     m_nMinLength = -1;
     m_nLongest = -1;
@@ -640,6 +642,7 @@ void CSortedStringList::AppendLists(std::span<CSortedStringList* const> others)
         other->m_nCount = 0;
         other->Changed();
         other->DropRows();
+        other->m_bRowsValid = true;
         other->m_nLongest = -1;
         other->m_bLongestKnown = true;
     }
