@@ -477,8 +477,13 @@ void CSortedStringList::RowAppended(CNode* node)
         return;
     try {
         if (m_rowParts.empty() || m_rowParts.back().size() >= kRowPartSize) {
+            // A list that filled a part is a large one: the next part is
+            // made whole at once, not grown step by step.
+            std::vector<CNode*> part;
+            if (!m_rowParts.empty())
+                part.reserve(kRowPartSize);
             m_rowStarts.push_back(m_nCount - 1);
-            m_rowParts.emplace_back();
+            m_rowParts.push_back(std::move(part));
         }
         m_rowParts.back().push_back(node);
     } catch (const std::bad_alloc&) {

@@ -140,12 +140,12 @@ private:
     int m_nLongest = -1;
     bool m_bLongestKnown = true;
     // Row k's node while m_bRowsValid: an empty list has it, appends keep it
-    // up, other changes drop it until it is next needed. In parts, so that an
-    // append never copies more than one part when it grows (a large text then
-    // costs its load no more than the walk it saves the first paint) and
-    // AppendLists joins the indexes without copying them: part p holds the
-    // rows from m_rowStarts[p] on, and no part is empty.
-    static constexpr std::size_t kRowPartSize = std::size_t{1} << 16;
+    // up, other changes drop it until it is next needed. In small parts, so
+    // that an append never copies more than one part when it grows and leaves
+    // little freed behind (a load on several threads would leave it in each
+    // thread's heap), and AppendLists joins the indexes without copying them:
+    // part p holds the rows from m_rowStarts[p] on, and no part is empty.
+    static constexpr std::size_t kRowPartSize = std::size_t{1} << 12;
     mutable std::vector<std::vector<CNode*>> m_rowParts;
     mutable std::vector<std::size_t> m_rowStarts;
     mutable bool m_bRowsValid = true;

@@ -435,9 +435,12 @@ TEST(SortedStringList, AppendsKeepTheRowIndexAcrossItsParts)
     for (std::size_t i = 0; i < count; ++i)
         list.AddTail(std::to_string(i));
     EXPECT_TRUE(list.HasRowIndex());
-    for (const std::size_t k : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{131072},
-                                std::size_t{150001}, count - 1})
-        EXPECT_EQ(list.GetRow(k), std::to_string(k)) << k;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (list.GetRow(k) != std::to_string(k)) {
+            ADD_FAILURE() << "row " << k << " is " << list.GetRow(k);
+            break;
+        }
+    }
     EXPECT_EQ(list.FindIndex(count), nullptr);
     // A tail removed across a part's start, then appends again.
     for (std::size_t i = 0; i < count - 131071; ++i)
