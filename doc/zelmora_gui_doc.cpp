@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -138,7 +137,7 @@ void CZelmoraGuiDoc::CancelTextLoad()
 
 QString CZelmoraGuiDoc::LoadStoppedMessage(std::size_t nLines)
 {
-    return QString::fromUtf8("読み込みを中止しました: %1 行").arg(QLocale::c().toString(static_cast<qulonglong>(nLines)));
+    return QString::fromUtf8("読み込みを中止しました: %1 行").arg(static_cast<qulonglong>(nLines));
 }
 
 void CZelmoraGuiDoc::ShowWrongVersionMessage()

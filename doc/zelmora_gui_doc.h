@@ -106,7 +106,7 @@ public:
     // one of this document's windows, or outside every document window,
     // comes here.
     void CancelTextLoad();
-    // "読み込みを中止しました: 12,345 行"
+    // "読み込みを中止しました: 12345 行"
     static QString LoadStoppedMessage(std::size_t nLines);
 
     // A lookup or a text load of this document runs (the core's busy count),

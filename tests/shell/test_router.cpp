@@ -130,7 +130,7 @@ TEST_F(RouterTest, CommandsGivenDuringALoadRunAfterItInTheirOrder)
     QTimer probe;
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!m_doc.IsLoadingText() || bSawLoad)
+        if (!m_doc.IsLoadingText() || m_doc.m_textList.GetCount() < 100 || bSawLoad)
             return;
         bSawLoad = true;
         bOpenEnabledDuringLoad = m_router.IsEnabled(ID_FILE_OPEN);
@@ -144,7 +144,11 @@ TEST_F(RouterTest, CommandsGivenDuringALoadRunAfterItInTheirOrder)
     });
     probe.start();
     const std::string path = Path("long.txt");
-    WriteFile("long.txt", std::string(20000, 'a') + "\n");
+    // Many lines, each a turn of the event loop: the probe meets the load.
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    WriteFile("long.txt", text);
     m_doc.SetPumpInterval(0);
     CModalDriver modal;
     modal.Expect([&](QWidget* pModal) { ChooseFile(pModal, path); });
@@ -154,7 +158,7 @@ TEST_F(RouterTest, CommandsGivenDuringALoadRunAfterItInTheirOrder)
     EXPECT_TRUE(bOpenEnabledDuringLoad);
     EXPECT_EQ(nPendingDuringLoad, 3u);
     EXPECT_TRUE(logDuringLoad.empty());
-    EXPECT_EQ(m_doc.m_textList.GetCount(), 10u);
+    EXPECT_EQ(m_doc.m_textList.GetCount(), 20000u);
     QTRY_COMPARE(m_router.GetPendingCount(), 0u);
     EXPECT_EQ(m_log, (std::vector<std::string>{"app:4", "app:" + std::to_string(ID_FILE_OPEN), "pane:1"}));
 }
