@@ -101,6 +101,7 @@ CSplitFrame* CDocTemplate::CreateNewFrame(CZelmoraGuiDoc* pDoc)
     pFrame->SetOnDestroyed([this](CSplitFrame* p) { OnFrameDestroyed(p); });
     QObject::connect(pFrame, &CSplitFrame::activePaneChanged, [this] { Changed(); });
     QObject::connect(pFrame, &CSplitFrame::windowStateChanged, [this] { Changed(); });
+    QObject::connect(pFrame, &CSplitFrame::closeDeferred, [this, pDoc] { OnCloseDeferred(pDoc); });
     const int nExisting = static_cast<int>(m_pMdiArea->subWindowList().size());
     m_pMdiArea->addSubWindow(pFrame);
     pFrame->setGeometry(NewFrameGeometry(*m_pMdiArea, nExisting));
@@ -138,6 +139,21 @@ void CDocTemplate::CloseAllDocuments()
         CloseDocument(pDoc);
 }
 
+void CDocTemplate::StopTextLoads()
+{
+    for (const SDocEntry& entry : m_docs)
+        entry.pDoc->StopTextLoad();
+}
+
+void CDocTemplate::OnCloseDeferred(CZelmoraGuiDoc* pDoc)
+{
+    // The last window of a document that loads a text is closing: nobody
+    // will read the rest. With another window left the load goes on.
+    const std::vector<CSplitFrame*> frames = GetFrames(pDoc);
+    if (std::all_of(frames.begin(), frames.end(), [](const CSplitFrame* p) { return p->IsClosePending(); }))
+        pDoc->StopTextLoad();
+}
+
 void CDocTemplate::OnDocumentTitleChanged(CZelmoraGuiDoc* pDoc)
 {
     if (SDocEntry* pEntry = Find(pDoc)) {
@@ -155,8 +171,16 @@ void CDocTemplate::OnDocumentMessage(CZelmoraGuiDoc* pDoc)
         ShowStatusMessage(pDoc->GetLookupMessage());
 }
 
-void CDocTemplate::OnDocumentStateChanged(CZelmoraGuiDoc*)
+void CDocTemplate::OnDocumentStateChanged(CZelmoraGuiDoc* pDoc)
 {
+    // Windows that waited for the document close as soon as the stack of
+    // what used it has unwound, not at their next look.
+    if (pDoc && !pDoc->IsInUse()) {
+        for (CSplitFrame* pFrame : GetFrames(pDoc)) {
+            if (pFrame->IsClosePending())
+                QTimer::singleShot(0, pFrame, [pFrame] { pFrame->close(); });
+        }
+    }
     Changed();
 }
 

@@ -38,6 +38,8 @@ public:
     // Closes every window now (no save prompt); windows of a document in use
     // close when it is free.
     void CloseAllDocuments();
+    // Ends the text loads of every document (the program is ending).
+    void StopTextLoads();
 
     // IDocHost
     void OnDocumentTitleChanged(CZelmoraGuiDoc* pDoc) override;
@@ -59,6 +61,7 @@ private:
     SDocEntry* Find(const CZelmoraGuiDoc* pDoc);
     const SDocEntry* Find(const CZelmoraGuiDoc* pDoc) const;
     void OnFrameDestroyed(CSplitFrame* pFrame);
+    void OnCloseDeferred(CZelmoraGuiDoc* pDoc);
     void UpdateFrameCounts(SDocEntry& entry);
     void Changed();
 

@@ -659,6 +659,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     // A lookup or a text load still runs below us: end once it returned.
     if (m_pTemplate->AnyDocumentInUse()) {
         pEvent->ignore();
+        m_pTemplate->StopTextLoads();
         m_closeTimer.start();
         return;
     }

@@ -1,9 +1,12 @@
 // Opens a text in a document window and paints its first screen; prints the
 // time that took and the process's peak memory before and after, for the
-// scripts to compare with `wc -l` and the file's size.
+// scripts to compare with `wc -l` and the file's size; then how long a stop
+// asked during a second load of it takes to end that load.
 // Usage: bench_open_text FILE
 
 #include <cstdio>
+
+#include <QTimer>
 
 #include "gui_bench_support.h"
 
@@ -32,5 +35,17 @@ int main(int argc, char** argv)
                 "peak_rss_before_kib %ld\npeak_rss_kib %ld\n",
                 window.pDoc->m_textList.GetCount(), ms, loadMs, updateMs - loadMs, ms - updateMs, before,
                 PeakRssKiB());
+
+    // The same text again, stopped from the event loop a quarter into the
+    // first load's time, as Esc or a close stops it: from the stop asked to
+    // the load returned.
+    QElapsedTimer stopClock;
+    QTimer::singleShot(static_cast<int>(loadMs / 4), [&] {
+        stopClock.start();
+        window.pDoc->StopTextLoad();
+    });
+    window.pDoc->LoadTextFile(argv[1]);
+    const double stopMs = stopClock.isValid() ? static_cast<double>(stopClock.nsecsElapsed()) / 1e6 : -1.0;
+    std::printf("stop_ms %.1f\nlines_kept_after_stop %zu\n", stopMs, window.pDoc->m_textList.GetCount());
     return 0;
 }

@@ -6,7 +6,8 @@
 #      pane painted (target: <= 50 ms up to 1,000 lines; "the" and the other
 #      long lists <= 200 ms, with the event loop's latency meanwhile);
 #   3. a 100 MB text opened and its first screen painted, against wc -l
-#      (target: <= 5 x) and its peak memory against the file (target: <= 2 x).
+#      (target: <= 5 x) and its peak memory against the file (target: <= 2 x);
+#      a stop asked during its load, to the load's end (target: <= 100 ms).
 # The paints and the open run with long lines wrapped (the default) and again
 # with wrapping off.
 # Usage: bench/panes_bench.sh [RUNS]
@@ -78,4 +79,5 @@ for config in "$ZELMORA_DEMO_CONFIG" "$NOWRAP"; do
         "first screen painted $(median_of paint_ms) ms"
     echo "peak memory ${peak} KiB (${base} KiB before the open) for ${size_kb} KiB of text:" \
         "$(ratio "$peak" "$size_kb") x, the text alone $(ratio "$((peak - base))" "$size_kb") x (target <= 2)"
+    echo "a stop asked during the load (Esc, close, quit) ended it in $(median_of stop_ms) ms (median; target <= 100)"
 done

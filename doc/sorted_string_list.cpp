@@ -478,9 +478,14 @@ void CSortedStringList::RowAppended(CNode* node)
     if (!m_bRowsValid)
         return;
     try {
-        if (m_rowParts.empty()) {
-            m_rowStarts.push_back(0);
-            m_rowParts.emplace_back();
+        if (m_rowParts.empty() || m_rowParts.back().size() >= kRowPartSize) {
+            // A list that filled a part is a large one: the next part is
+            // made whole at once, not grown step by step.
+            std::vector<CNode*> part;
+            if (!m_rowParts.empty())
+                part.reserve(kRowPartSize);
+            m_rowStarts.push_back(m_nCount - 1);
+            m_rowParts.push_back(std::move(part));
         }
         m_rowParts.back().push_back(node);
     } catch (const std::bad_alloc&) {
@@ -573,7 +578,9 @@ void CSortedStringList::RemoveAll()
     m_nCount = 0;
     Changed();
     ++m_nRewriteCount;
+    // An empty list is indexed: the appends that refill it index as they go.
     DropRows();
+    m_bRowsValid = true;
     m_nMaxLength = -1;
     m_nMinLength = -1;
     m_nLongest = -1;
@@ -643,6 +650,7 @@ void CSortedStringList::AppendLists(std::span<CSortedStringList* const> others)
         other->m_nCount = 0;
         other->Changed();
         other->DropRows();
+        other->m_bRowsValid = true;
         other->m_nLongest = -1;
         other->m_bLongestKnown = true;
     }

@@ -5,8 +5,9 @@
 // bytes, whatever the lengths of its lines; RemoveAll gives the memory back.
 //
 // Row access for the panes: FindIndex(k) (and GetRow(k)) reach row k without
-// walking from the head, through an index of the rows built at the first such
-// call after a change that is not an append, and kept up by appends. A pane
+// walking from the head, through an index of the rows that appends keep up as
+// they go (a text is indexed while it is read), rebuilt at the first such call
+// after any other change. A pane
 // paints rows first..last as
 //     for (POSITION pos = list.FindIndex(first); pos && row <= last; ++row)
 //         Draw(list.GetNext(pos));
@@ -57,8 +58,9 @@ public:
     std::string_view GetTail() const;
     POSITION Find(std::string_view s, POSITION startAfter = nullptr) const;  // exact bytes
     // The position of row `index` (0 is the head), null past the tail. Constant
-    // time, but for the first call after an insertion other than at the tail
-    // or a removal other than at the tail, which rebuilds the row index.
+    // time (a search among the index's parts), but for the first call after an
+    // insertion other than at the tail or a removal other than at the tail,
+    // which rebuilds the row index.
     POSITION FindIndex(std::size_t index) const;
     // The entry of row `index`; empty past the tail.
     std::string_view GetRow(std::size_t index) const;
@@ -68,6 +70,8 @@ public:
     // Changes with every change but an append at the tail (a pane keeps what
     // it measured of the rows before while only appends came).
     std::uint64_t GetRewriteCount() const { return m_nRewriteCount; }
+    // The row index is there: FindIndex walks nothing (diagnostics, tests).
+    bool HasRowIndex() const { return m_bRowsValid; }
     // Memory blocks the list holds for strings and nodes (diagnostics, tests).
     std::size_t GetBlockCount() const;
     std::size_t GetCount() const { return m_nCount; }
@@ -89,8 +93,9 @@ public:
     // counted for each: one block then holds them, and no room is left over
     // in a last block of the usual sizes.
     void ReserveBytes(std::size_t size);
-    // Builds the row index now (FindIndex would at its first call); kept up by
-    // the appends that follow, and joined by AppendList when both lists have it.
+    // Builds the row index now if a change other than an append dropped it
+    // (FindIndex would at its first call); kept up by the appends that follow,
+    // and joined by AppendLists when both lists have it.
     void BuildRowIndex() const;
 
     int GetMaxLength();
@@ -138,13 +143,15 @@ private:
     // walk it; a removal may take the longest away and makes it unknown.
     int m_nLongest = -1;
     bool m_bLongestKnown = true;
-    // Row k's node while m_bRowsValid; built on demand, and kept up by appends
-    // only once built (a load that kept it measured slower than one walk of
-    // the loaded text at the first paint). In parts, so that AppendLists joins
-    // the indexes without copying them: part p holds the rows from
-    // m_rowStarts[p] on, and no part is empty.
+    // Row k's node while m_bRowsValid: an empty list has it, appends keep it
+    // up, other changes drop it until it is next needed. In small parts, so
+    // that an append never copies more than one part when it grows and leaves
+    // little freed behind (a load on several threads would leave it in each
+    // thread's heap), and AppendLists joins the indexes without copying them:
+    // part p holds the rows from m_rowStarts[p] on, and no part is empty.
+    static constexpr std::size_t kRowPartSize = std::size_t{1} << 12;
     mutable std::vector<std::vector<CNode*>> m_rowParts;
     mutable std::vector<std::size_t> m_rowStarts;
-    mutable bool m_bRowsValid = false;
+    mutable bool m_bRowsValid = true;
     void DropRows() const;
 };

@@ -25,17 +25,23 @@ namespace {
 constexpr std::size_t kLoadBufferSize = 64 * 1024;
 constexpr unsigned kMaxSegments = 8;
 constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
+// How long the calling thread waits for the others between two pumps.
+constexpr auto kWaitSlice = std::chrono::milliseconds(2);
+
+// Reads at a position: pread, or the hook that stands for it.
+using ReadAtFn = std::function<std::size_t(char* dst, std::size_t size, off_t pos)>;
 
 struct CSegment {
     off_t begin = 0;
     off_t end = -1;  // -1: to the end of the file
     CSortedStringList lines;
     std::exception_ptr error;
-    bool bCtrlZ = false;  // the segment holds a Ctrl-Z: the text ends in it
+    // The text ends in this segment: a Ctrl-Z, a failed read, the end of the
+    // file met before the segment's end (the file shrank), or a stop.
+    bool bTextEnds = false;
 };
 
-// The first segment that ended the text (a Ctrl-Z or a failed read): those
-// after it are not needed.
+// The first segment that ended the text: those after it are not needed.
 class CCut {
 public:
     void At(std::size_t index)
@@ -61,12 +67,12 @@ unsigned UsableProcessors()
 }
 
 // The first LF in [from, limit), or -1.
-off_t FindLineFeed(int fd, const std::string& path, off_t from, off_t limit)
+off_t FindLineFeed(const ReadAtFn& readAt, off_t from, off_t limit)
 {
     char block[4096];
     while (from < limit) {
         const std::size_t want = static_cast<std::size_t>(std::min<off_t>(sizeof block, limit - from));
-        const std::size_t got = ReadAt(fd, block, want, from, path);
+        const std::size_t got = readAt(block, want, from);
         if (got == 0)
             break;
         if (const void* lf = std::memchr(block, '\n', got))
@@ -78,14 +84,14 @@ off_t FindLineFeed(int fd, const std::string& path, off_t from, off_t limit)
 
 // Segment starts: `start`, then just after the first LF in each further
 // share of [start, size). A share without an LF joins the segment before it.
-std::vector<off_t> SegmentStarts(int fd, const std::string& path, off_t start, off_t size, unsigned count)
+std::vector<off_t> SegmentStarts(const ReadAtFn& readAt, off_t start, off_t size, unsigned count)
 {
     std::vector<off_t> starts{start};
     const off_t span = size - start;
     for (unsigned i = 1; i < count; ++i) {
         const off_t from = std::max(start + span / count * i, starts.back());
         const off_t limit = i + 1 < count ? start + span / count * (i + 1) : size;
-        const off_t lf = FindLineFeed(fd, path, from, limit);
+        const off_t lf = FindLineFeed(readAt, from, limit);
         if (lf >= 0 && lf + 1 < size)
             starts.push_back(lf + 1);
     }
@@ -111,9 +117,14 @@ void TryReserve(CSortedStringList& list, off_t bytes)
 }
 
 // Reads one segment into its own list; every failure is kept in the segment.
-void ReadSegment(int fd, const std::string& path, CSegment& segment, std::size_t index, CCut& cut,
-                 const std::function<void()>& pump, off_t fileSize)
+// The list indexes its rows as they come, so the joined text needs no walk.
+void ReadSegment(const ReadAtFn& readAt, const std::string& path, CSegment& segment, std::size_t index, CCut& cut,
+                 const std::function<void()>& pump, off_t fileSize, const std::stop_token& stop)
 {
+    const auto endsHere = [&] {
+        segment.bTextEnds = true;
+        cut.At(index);
+    };
     try {
         TryReserve(segment.lines, (segment.end >= 0 ? segment.end : std::max(fileSize, segment.begin)) - segment.begin);
         off_t pos = segment.begin;
@@ -123,28 +134,28 @@ void ReadSegment(int fd, const std::string& path, CSegment& segment, std::size_t
                     size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
                 if (size == 0 || cut.Before(index))
                     return 0;
-                const std::size_t got = ReadAt(fd, dst, size, pos, path);
+                if (stop.stop_requested()) {
+                    endsHere();
+                    return 0;
+                }
+                const std::size_t got = readAt(dst, size, pos);
                 pos += static_cast<off_t>(got);
+                // Nothing before the segment's end: the file shrank, and the
+                // segments after this one may hold what was beyond the new end
+                // or bytes of a text that is no longer there.
+                if (got == 0 && segment.end >= 0)
+                    endsHere();
                 // The reader stops at the first Ctrl-Z it is given; the
                 // segments after this one can stop now.
-                if (segment.end >= 0 && std::memchr(dst, kCtrlZ, got)) {
-                    segment.bCtrlZ = true;
-                    cut.At(index);
-                }
+                if (segment.end >= 0 && std::memchr(dst, kCtrlZ, got))
+                    endsHere();
                 return got;
             },
             path, kLoadBufferSize);
         ReadTextPieces(reader, segment.lines, pump);
     } catch (...) {
         segment.error = std::current_exception();
-        cut.At(index);
-    }
-    // Each segment indexes its rows, all at once, and the joined list keeps
-    // the parts: the first paint then need not walk the whole text.
-    try {
-        segment.lines.BuildRowIndex();
-    } catch (const std::bad_alloc&) {
-        // Then the rows are indexed at the first paint.
+        endsHere();
     }
 }
 
@@ -165,9 +176,12 @@ void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::fun
     }
 }
 
-void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const std::function<void()>& pump,
+void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const CTextLoadHooks& hooks,
                        const CTextSplit& split)
 {
+    const ReadAtFn readAt = [&](char* dst, std::size_t size, off_t pos) -> std::size_t {
+        return hooks.readAt ? hooks.readAt(fd, dst, size, pos) : ReadAt(fd, dst, size, pos, path);
+    };
     const off_t current = ::lseek(fd, 0, SEEK_CUR);
     const off_t start = current < 0 ? 0 : current;
     struct stat st {};
@@ -179,15 +193,26 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     const std::size_t shares =
         size > start ? std::min<std::size_t>(static_cast<std::size_t>(size - start) / minSegment, maxSegments) : 0;
     const std::vector<off_t> starts =
-        shares > 1 ? SegmentStarts(fd, path, start, size, static_cast<unsigned>(shares)) : std::vector<off_t>{start};
+        shares > 1 ? SegmentStarts(readAt, start, size, static_cast<unsigned>(shares)) : std::vector<off_t>{start};
 
     const std::size_t count = starts.size();
+    // A list that lost its row index gets it back now, while it is small.
+    list.BuildRowIndex();
     if (count == 1) {
         // Straight into the list, which then shows the lines as they come.
         if (size > start)
             TryReserve(list, size - start);
-        CTextReader reader(fd, path, kLoadBufferSize);
-        ReadTextPieces(reader, list, pump);
+        off_t pos = start;
+        CTextReader reader(
+            [&](char* dst, std::size_t want) -> std::size_t {
+                if (hooks.stop.stop_requested())
+                    return 0;
+                const std::size_t got = readAt(dst, want, pos);
+                pos += static_cast<off_t>(got);
+                return got;
+            },
+            path, kLoadBufferSize);
+        ReadTextPieces(reader, list, hooks.pump);
         return;
     }
     const auto segments = std::make_unique<CSegment[]>(count);
@@ -197,6 +222,7 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     }
     CCut cut;
     const std::function<void()> noPump;
+    const std::function<void()>& wait = hooks.wait ? hooks.wait : hooks.pump;
     {
         // Declared after what they use, so that the futures' destructors wait
         // for every thread before the segments go, an exception included.
@@ -205,8 +231,9 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
         for (std::size_t i = 1; i < count; ++i) {
             if (split.bThreads) {
                 try {
-                    threads.push_back(std::async(std::launch::async,
-                                                 [&, i] { ReadSegment(fd, path, segments[i], i, cut, noPump, size); }));
+                    threads.push_back(std::async(std::launch::async, [&, i] {
+                        ReadSegment(readAt, path, segments[i], i, cut, noPump, size, hooks.stop);
+                    }));
                     continue;
                 } catch (const std::system_error&) {
                     // No thread to be had: read it here.
@@ -214,29 +241,29 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
             }
             here.push_back(i);
         }
-        ReadSegment(fd, path, segments[0], 0, cut, pump, size);
+        ReadSegment(readAt, path, segments[0], 0, cut, hooks.pump, size, hooks.stop);
         for (const std::size_t i : here) {
-            ReadSegment(fd, path, segments[i], i, cut, pump, size);
+            ReadSegment(readAt, path, segments[i], i, cut, hooks.pump, size, hooks.stop);
         }
         for (std::future<void>& thread : threads) {
-            while (thread.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
-                if (pump)
-                    pump();
+            while (thread.wait_for(kWaitSlice) != std::future_status::ready) {
+                if (wait)
+                    wait();
             }
             thread.get();
         }
     }
 
+    // The text is the segments up to the first one it ends in; the later
+    // ones, read or not, go with `segments`.
     std::vector<CSortedStringList*> parts;
     std::exception_ptr error;
     for (std::size_t i = 0; i < count; ++i) {
         parts.push_back(&segments[i].lines);
-        if (segments[i].error) {
+        if (segments[i].bTextEnds) {
             error = segments[i].error;
             break;
         }
-        if (segments[i].bCtrlZ)
-            break;
     }
     list.AppendLists(parts);
     if (error)

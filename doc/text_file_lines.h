@@ -6,8 +6,11 @@
 // LF, where a read from the start begins a piece too, and the segments are
 // read on threads of their own: the lines are those of one read from the start.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "doc/sorted_string_list.h"
@@ -27,14 +30,32 @@ struct CTextSplit {
     bool bThreads = true;
 };
 
+// How the caller keeps its windows alive during a load and ends it early.
+struct CTextLoadHooks {
+    // After each piece read on the calling thread.
+    std::function<void()> pump;
+    // Every few milliseconds while the calling thread waits for the others;
+    // `pump` when unset.
+    std::function<void()> wait;
+    // Once a stop is asked, every read ends the text where it has got to:
+    // the lines are then those read before, as far as they follow on from
+    // the start without a gap.
+    std::stop_token stop;
+    // Reads as pread does; null: pread itself. Tests put a file that changes
+    // under the load here.
+    std::function<std::size_t(int fd, char* dst, std::size_t size, off_t pos)> readAt;
+};
+
 // Appends the pieces `reader` gives to `list`, running `pump` (if set) after
 // each read.
 void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::function<void()>& pump);
 
 // Appends the lines of the regular file `fd` (not owned; `path` names it in
-// errors), from its current position, to `list`. `pump` runs after each piece
-// read on the calling thread and while that thread waits for the others.
-// Throws CFileException (readError) when the file cannot be read, after
-// appending the lines read before the failure.
-void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const std::function<void()>& pump,
+// errors), from its current position, to `list`, which indexes its rows as
+// they come. Whatever happens to the file meanwhile (a failed read, a Ctrl-Z,
+// a file that shrinks, a stop), the lines are those of a prefix of the text:
+// a segment that ends before its end ends the text there. Throws
+// CFileException (readError) when the file cannot be read, after appending
+// the lines read before the failure.
+void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const CTextLoadHooks& hooks,
                        const CTextSplit& split = {});

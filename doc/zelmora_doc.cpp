@@ -13,6 +13,7 @@
 #include "base/byte_writer.h"
 #include "base/file_handle.h"
 #include "base/save_file.h"
+#include "base/scope_guard.h"
 #include "base/text_reader.h"
 #include "doc/text_file_lines.h"
 #include "index/index_paths.h"
@@ -62,9 +63,19 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
         *pInfo = CTextLoadInfo{encoding, 0};
 
     m_textList.RemoveAll();
-    const std::function<void()> pump = [this] { PumpOneMessage(); };
+    m_loadStops.emplace_back();
+    const CScopeExit unstop([this] { m_loadStops.pop_back(); });
+    CTextLoadHooks hooks;
+    hooks.pump = [this] { PumpOneMessage(); };
+    hooks.wait = [this] { PumpWhileWaiting(); };
+    hooks.stop = m_loadStops.back().get_token();
+    const auto noteStop = [&] {
+        if (pInfo && hooks.stop.stop_requested())
+            pInfo->bStopped = true;
+    };
     if (encoding == ETextEncoding::cp932) {
-        ReadTextFileLines(file.Get(), path, m_textList, pump);
+        const CScopeExit noted(noteStop);
+        ReadTextFileLines(file.Get(), path, m_textList, hooks);
         return true;
     }
 
@@ -77,8 +88,11 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
     std::size_t used = 0;
     off_t filePos = 0;
     bool finished = false;
+    const CScopeExit noted(noteStop);
     CTextReader reader(
         [&](char* dst, std::size_t size) -> std::size_t {
+            if (hooks.stop.stop_requested())
+                return 0;
             while (used == converted.size() && !finished) {
                 converted.clear();
                 used = 0;
@@ -97,10 +111,16 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
             return n;
         },
         path, kLoadBufferSize);
-    ReadTextPieces(reader, m_textList, pump);
+    ReadTextPieces(reader, m_textList, hooks.pump);
     if (pInfo)
         pInfo->nUnconvertible = transcoder.Unconvertible();
     return true;
+}
+
+void CZelmoraDoc::StopTextLoad()
+{
+    for (std::stop_source& stop : m_loadStops)
+        stop.request_stop();
 }
 
 void CZelmoraDoc::Serialize(CByteWriter& ar) const

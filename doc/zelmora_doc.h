@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/sorted_string_list.h"
 #include "index/string_tree_index.h"
@@ -48,6 +50,7 @@ struct CGatherStopInfo {
 struct CTextLoadInfo {
     ETextEncoding encoding = ETextEncoding::cp932;
     std::size_t nUnconvertible = 0;  // characters CP932 lacks, loaded as '?'
+    bool bStopped = false;           // StopTextLoad ended it: the text is a prefix
 };
 
 class CZelmoraDoc {
@@ -68,6 +71,10 @@ public:
     // otherwise only reads a clock. Anything may run inside it, a nested lookup
     // or load of this document included: IsBusy() tells that one runs.
     virtual void PumpOneMessage() {}
+    // Called every few milliseconds while a text load waits for its reading
+    // threads: nothing else is done meanwhile, so the GUI's need not throttle
+    // itself by a count of calls. The default pumps.
+    virtual void PumpWhileWaiting() { PumpOneMessage(); }
     virtual void UpdateAllViews() {}
     // The version message of a phrase lookup on an index of another version.
     virtual void ShowWrongVersionMessage() {}
@@ -100,6 +107,10 @@ public:
     // words/text_encoding.h) is loaded converted to CP932, read in blocks, so
     // the file is never held whole. The file is never changed.
     bool LoadTextFile(const std::string& path, bool bDetectEncoding, CTextLoadInfo* pInfo = nullptr);
+    // Ends the text loads of this document that run (from inside a pump, or
+    // from any thread) within one block read: each keeps the lines read so
+    // far as far as they follow on from the start, and frees the rest.
+    void StopTextLoad();
 
     // Writes every result entry followed by CR LF. Save replaces `path` only
     // when the whole file was written; throws CFileException otherwise.
@@ -158,6 +169,9 @@ public:
 private:
     int m_nBusy = 0;  // loads and lookups under way
     const CIndexDescriptor* m_pOneBuild = nullptr;  // of the lookup under way
+    // The stop of the innermost text load under way (a nested load has its
+    // own, and StopTextLoad asks every one).
+    std::vector<std::stop_source> m_loadStops;
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
     void NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath);

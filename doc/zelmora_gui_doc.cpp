@@ -1,7 +1,9 @@
 #include "doc/zelmora_gui_doc.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <exception>
@@ -16,6 +18,60 @@
 #include "doc/file_dialogs.h"
 #include "doc/gui_message.h"
 #include "doc/status_message.h"
+
+namespace {
+
+int g_nTextLoadsRunning = 0;  // LoadText calls under way, in every document
+
+QMdiSubWindow* DocumentWindowOf(QWidget* pWidget)
+{
+    for (; pWidget; pWidget = pWidget->parentWidget()) {
+        if (auto* pWindow = qobject_cast<QMdiSubWindow*>(pWidget))
+            return pWindow;
+    }
+    return nullptr;
+}
+
+// Watches the keys of the whole application while a load runs: the load
+// pumps the event loop, and an Esc that no menu or dialog takes is meant for it.
+class CLoadEscapeFilter : public QObject {
+public:
+    explicit CLoadEscapeFilter(CZelmoraGuiDoc& doc) : m_doc(doc) { qApp->installEventFilter(this); }
+    ~CLoadEscapeFilter() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() != Qt::Key_Escape || pKey->modifiers() != Qt::NoModifier ||
+            QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return false;
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        if (!pWidget || !IsForThisDocument(pWidget))
+            return false;
+        m_doc.CancelTextLoad();
+        return true;
+    }
+
+private:
+    bool IsForThisDocument(QWidget* pWidget) const
+    {
+        QMdiSubWindow* pWindow = DocumentWindowOf(pWidget);
+        if (!pWindow)
+            return true;
+        for (IDocView* pView : m_doc.GetViews()) {
+            if (DocumentWindowOf(dynamic_cast<QWidget*>(pView)) == pWindow)
+                return true;
+        }
+        return false;
+    }
+
+    CZelmoraGuiDoc& m_doc;
+};
+
+}  // namespace
 
 void IDocHost::OnDocumentMessage(CZelmoraGuiDoc* pDoc)
 {
@@ -61,6 +117,32 @@ void CZelmoraGuiDoc::PumpOneMessage()
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_pumpTimer.restart();
+}
+
+void CZelmoraGuiDoc::PumpWhileWaiting()
+{
+    if (m_pumpTimer.elapsed() < m_nPumpIntervalMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_pumpTimer.restart();
+}
+
+bool CZelmoraGuiDoc::IsAnyTextLoading()
+{
+    return g_nTextLoadsRunning > 0;
+}
+
+void CZelmoraGuiDoc::CancelTextLoad()
+{
+    if (m_nTextLoads == 0)
+        return;
+    m_bLoadCancelled = true;
+    StopTextLoad();
+}
+
+QString CZelmoraGuiDoc::LoadStoppedMessage(std::size_t nLines)
+{
+    return QString::fromUtf8("読み込みを中止しました: %1 行").arg(static_cast<qulonglong>(nLines));
 }
 
 void CZelmoraGuiDoc::ShowWrongVersionMessage()
@@ -163,14 +245,18 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
     // While the load runs, the event loop runs too: a second Open of this
     // document would mix two texts in one list, and closing it must wait.
     ++m_nTextLoads;
+    ++g_nTextLoadsRunning;
+    m_bLoadCancelled = false;
     NotifyStateChanged();
     CScopeExit loaded([this] {
         --m_nTextLoads;
+        --g_nTextLoadsRunning;
         NotifyStateChanged();
     });
     CTextLoadInfo info;
     bool bOpened = false;
     try {
+        const CLoadEscapeFilter escape(*this);
         bOpened = LoadTextFile(path, IsReadingOptionOn(EReadingOption::detectEncoding), &info);
     } catch (...) {
         // Opened, then a read failed: the lines read so far are this text's.
@@ -180,7 +266,9 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
     }
     if (bOpened)
         SetTextPathName(path);
-    if (info.nUnconvertible > 0)
+    if (info.bStopped && m_bLoadCancelled)
+        ShowStatusMessage(LoadStoppedMessage(m_textList.GetCount()));
+    else if (info.nUnconvertible > 0)
         ShowStatusMessage(UnconvertibleMessage(info));
     if (bOpened)
         m_strTextPath = path;  // Save As names the results after it
@@ -193,11 +281,6 @@ QString CZelmoraGuiDoc::UnconvertibleMessage(const CTextLoadInfo& info)
     return QString::fromUtf8("%1: CP932 にない %2 文字を ? にしました")
         .arg(bUtf16 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-8"))
         .arg(info.nUnconvertible);
-}
-
-bool CZelmoraGuiDoc::IsCommandBlocked(int nID) const
-{
-    return nID == ID_FILE_OPEN && m_nTextLoads > 0;
 }
 
 bool CZelmoraGuiDoc::DoFileSave()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     // Runs the event loop at most every ~10 ms, so long loops stay cheap and
     // the windows stay responsive.
     void PumpOneMessage() override;
+    // The same without the count of calls: a load that waits for its threads
+    // calls it every few milliseconds.
+    void PumpWhileWaiting() override;
     void SetPumpInterval(qint64 ms) { m_nPumpIntervalMs = ms; }
 
     // The phrase lookup's message for an index of another version.
@@ -107,6 +111,15 @@ public:
     // The host's OpenTextsInNewWindows.
     void OpenTextsInNewWindows(const std::vector<std::string>& paths);
     bool IsLoadingText() const { return m_nTextLoads > 0; }
+    // A LoadText of any document runs: commands wait for it (the router).
+    static bool IsAnyTextLoading();
+    // Esc during a load: ends it (the lines read so far stay) and says so in
+    // the message pane once it returned. While a load runs, an Esc pressed in
+    // one of this document's windows, or outside every document window,
+    // comes here.
+    void CancelTextLoad();
+    // "読み込みを中止しました: 12345 行"
+    static QString LoadStoppedMessage(std::size_t nLines);
 
     // A lookup or a text load of this document runs (the core's busy count),
     // or a pane's lookup command is between its dialog and its beep: the
@@ -116,9 +129,6 @@ public:
     // modal dialog runs the event loop before any lookup starts.
     void BeginLookupCommand() { ++m_nLookupCommands; }
     void EndLookupCommand() { --m_nLookupCommands; }
-    // Commands this document refuses to its panes for now (greyed).
-    bool IsCommandBlocked(int nID) const;
-
     // Save writes straight only to the path this document's own Save As set;
     // otherwise it asks for a name. Both report their errors and return false.
     bool DoFileSave();
@@ -145,6 +155,7 @@ private:
     bool m_bSavedByOwnSaveAs = false;
     std::string m_strTextPath;  // the text loaded last, file-system bytes
     int m_nTextLoads = 0;
+    bool m_bLoadCancelled = false;
     int m_nLookupCommands = 0;
     QElapsedTimer m_pumpTimer;
     qint64 m_nPumpIntervalMs = 10;

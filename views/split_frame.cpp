@@ -215,6 +215,7 @@ void CSplitFrame::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         m_bClosePending = true;
         m_closeTimer.start();
+        emit closeDeferred();
         return;
     }
     m_bClosePending = false;

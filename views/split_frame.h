@@ -67,6 +67,9 @@ public:
 signals:
     void activePaneChanged();
     void windowStateChanged();
+    // A close came while the document was in use: the window closes once it
+    // is free (IsClosePending).
+    void closeDeferred();
 
 protected:
     void changeEvent(QEvent* pEvent) override;

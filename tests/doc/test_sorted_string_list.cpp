@@ -424,6 +424,44 @@ TEST(SortedStringList, RowAccessFollowsEveryChange)
     }
 }
 
+// Appends index their rows as they come, across the parts the index grows
+// in, so a text read line by line needs no walk at its first paint; only a
+// change that moves rows drops the index, and RemoveAll gives it back.
+TEST(SortedStringList, AppendsKeepTheRowIndexAcrossItsParts)
+{
+    CSortedStringList list;
+    EXPECT_TRUE(list.HasRowIndex());
+    const std::size_t count = 200000;  // several parts
+    for (std::size_t i = 0; i < count; ++i)
+        list.AddTail(std::to_string(i));
+    EXPECT_TRUE(list.HasRowIndex());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (list.GetRow(k) != std::to_string(k)) {
+            ADD_FAILURE() << "row " << k << " is " << list.GetRow(k);
+            break;
+        }
+    }
+    EXPECT_EQ(list.FindIndex(count), nullptr);
+    // A tail removed across a part's start, then appends again.
+    for (std::size_t i = 0; i < count - 131071; ++i)
+        list.RemoveTail();
+    list.AddTail("new");
+    EXPECT_TRUE(list.HasRowIndex());
+    EXPECT_EQ(list.GetRow(131070), "131070");
+    EXPECT_EQ(list.GetRow(131071), "new");
+    EXPECT_EQ(list.GetCount(), 131072u);
+    list.AddHead("head");
+    EXPECT_FALSE(list.HasRowIndex());
+    EXPECT_EQ(list.GetRow(131072), "new");
+    EXPECT_TRUE(list.HasRowIndex());  // rebuilt by that call
+    list.AddHead("again");
+    list.RemoveAll();
+    EXPECT_TRUE(list.HasRowIndex());
+    list.AddTail("x");
+    EXPECT_EQ(list.GetRow(0), "x");
+    EXPECT_TRUE(list.HasRowIndex());
+}
+
 TEST(SortedStringList, AppendListsMovesEntriesAndTheirMemory)
 {
     CSortedStringList list;

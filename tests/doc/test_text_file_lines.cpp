@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,7 @@ protected:
             }
         }
         EXPECT_EQ(list.GetRow(out.size()), "");
+        EXPECT_TRUE(list.HasRowIndex());  // indexed while read: the first paint walks nothing
         return out;
     }
 };
@@ -136,12 +139,12 @@ TEST_F(TextFileLinesTest, PumpRunsOnTheCallingThreadOnly)
         std::size_t pumps = 0;
         bool elsewhere = false;
         const std::thread::id caller = std::this_thread::get_id();
-        ReadTextFileLines(file.Get(), Path("text.txt"), list,
-                          [&] {
-                              ++pumps;
-                              elsewhere = elsewhere || std::this_thread::get_id() != caller;
-                          },
-                          {1000, 8, threads});
+        CTextLoadHooks hooks;
+        hooks.pump = [&] {
+            ++pumps;
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        };
+        ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, {1000, 8, threads});
         EXPECT_EQ(list.GetCount(), 2000u);
         EXPECT_FALSE(elsewhere);
         // Read on one thread, every piece pumps once; on several, the first
@@ -169,6 +172,149 @@ TEST_F(TextFileLinesTest, AFileThatCannotBeReadThrowsAndAddsNothing)
         }
         ASSERT_EQ(list.GetCount(), 1u);
         EXPECT_EQ(list.GetHead(), "kept");
+    }
+}
+
+// Lines of `kLineLength` bytes, LF included, numbered: a split at a share's
+// boundary lands just after the LF that follows it.
+constexpr std::size_t kLineLength = 100;
+
+std::string NumberedLines(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.resize(kLineLength - 1, 'x');
+        text += line + "\n";
+    }
+    return text;
+}
+
+Entries TextPrefix(const std::string& text, std::size_t bytes)
+{
+    Entries lines;
+    std::size_t pos = 0;
+    while (pos < bytes) {
+        const std::size_t lf = text.find('\n', pos);
+        const std::size_t end = std::min(lf == std::string::npos ? bytes : lf, bytes);
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+Entries ListEntries(const CSortedStringList& list)
+{
+    Entries out;
+    for (std::string_view s : list)
+        out.emplace_back(s);
+    return out;
+}
+
+// A file that shrank while it loaded: the reads of one segment meet the end
+// of the file at `cut`, while those of the segments after it had read on
+// before the file shrank (the reads in [cut, hole) give nothing, those
+// beyond it the old bytes). The text must end at `cut`, with no line from
+// beyond it.
+TEST_F(TextFileLinesTest, AFileThatShrinksDuringTheLoadGivesAPrefixOfTheText)
+{
+    const std::size_t lines = 4000;
+    const std::string text = NumberedLines(lines);
+    WriteFile("text.txt", text);
+    const std::size_t share = text.size() / 4;  // four segments
+    struct SCase {
+        const char* name;
+        std::size_t cut;
+        std::size_t hole;  // reads in [cut, hole) find the end of the file
+    };
+    const SCase cases[] = {
+        {"inSecondSegmentMidLine", share + share / 2 + 37, 2 * share},
+        {"atALineStartInTheThird", 2 * share + 10 * kLineLength + kLineLength, 3 * share},
+        {"inTheFirstSegment", share / 3, share},
+        {"inTheLastSegment", 3 * share + 5 * kLineLength + 3, text.size()},
+    };
+    for (const SCase& c : cases) {
+        for (const bool threads : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (threads ? ", threads" : ", one thread"));
+            CTextLoadHooks hooks;
+            hooks.readAt = [&c](int fd, char* dst, std::size_t size, off_t pos) -> std::size_t {
+                const auto at = static_cast<std::size_t>(pos);
+                if (at >= c.cut && at < c.hole)
+                    return 0;
+                if (at < c.cut)
+                    size = std::min(size, c.cut - at);  // a read stops at the end
+                return ReadAt(fd, dst, size, pos, "text.txt");
+            };
+            CFileHandle file(::open(Path("text.txt").c_str(), O_RDONLY | O_CLOEXEC));
+            CSortedStringList list;
+            ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, {1, 4, threads});
+            EXPECT_EQ(ListEntries(list), TextPrefix(text, c.cut));
+        }
+    }
+}
+
+// A real truncation, made by the pump of the first segment while the
+// segments are read one after another: the text ends where the file now ends.
+TEST_F(TextFileLinesTest, AFileTruncatedDuringTheLoadEndsThere)
+{
+    const std::string text = NumberedLines(4000);
+    const std::size_t cut = text.size() / 4 + 12345;
+    WriteFile("text.txt", text);
+    CFileHandle file(::open(Path("text.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    CSortedStringList list;
+    bool truncated = false;
+    CTextLoadHooks hooks;
+    hooks.pump = [&] {
+        if (!truncated) {
+            truncated = true;
+            ASSERT_EQ(::truncate(Path("text.txt").c_str(), static_cast<off_t>(cut)), 0);
+        }
+    };
+    ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, {1, 4, false});
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(ListEntries(list), TextPrefix(text, cut));
+}
+
+// A stop asked during the load ends the text where the reading got to: a
+// prefix of the text, whatever the other segments had read.
+TEST_F(TextFileLinesTest, AStopEndsTheTextWithAPrefix)
+{
+    const std::string text = NumberedLines(4000);
+    WriteFile("text.txt", text);
+    for (const CTextSplit& split : {kOneRead, CTextSplit{1, 4, false}, CTextSplit{1, 4, true}}) {
+        SCOPED_TRACE(std::to_string(split.nMaxSegments) + (split.bThreads ? " threads" : ""));
+        // Each stop comes while the first segment is read on this thread.
+        for (const std::size_t stopAfter : {std::size_t{0}, std::size_t{1}, std::size_t{500}}) {
+            SCOPED_TRACE("stop after " + std::to_string(stopAfter) + " pumps");
+            CFileHandle file(::open(Path("text.txt").c_str(), O_RDONLY | O_CLOEXEC));
+            CSortedStringList list;
+            std::stop_source stop;
+            std::size_t pumps = 0;
+            CTextLoadHooks hooks;
+            hooks.stop = stop.get_token();
+            hooks.pump = [&] {
+                if (++pumps > stopAfter)
+                    stop.request_stop();
+            };
+            if (stopAfter == 0)
+                stop.request_stop();
+            ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, split);
+            const Entries got = ListEntries(list);
+            // What the reader had in its block when the stop came, no more.
+            EXPECT_LT(got.size(), 1000u);
+            if (stopAfter == 0)
+                EXPECT_TRUE(got.empty());
+            else
+                EXPECT_GT(got.size(), stopAfter);
+            // A prefix of the text's bytes: the last line may end where the
+            // last block read before the stop did.
+            std::string joined;
+            for (const std::string& line : got)
+                joined += line + "\n";
+            if (!joined.empty())
+                joined.pop_back();
+            EXPECT_TRUE(text.starts_with(joined)) << got.size() << " lines";
+        }
     }
 }
 

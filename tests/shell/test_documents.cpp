@@ -1,6 +1,8 @@
 // Document windows and the document commands: New, New Window and the
 // titles, the framework's Open, Save and Save As, the recent files, Close,
 // and closing while a text still loads.
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
@@ -233,13 +235,16 @@ TEST_F(DocumentTest, AReadErrorInThePanesOpenNamesTheFileAndTheProgramGoesOn)
 // A text of many lines, loaded with the event loop run after every line.
 class LongLoadTest : public DocumentTest {
 protected:
-    void StartLoad(std::function<void()> duringLoad)
+    // The load runs in the last of `nWindows` windows on the document.
+    void StartLoad(std::function<void()> duringLoad, int nWindows = 1)
     {
         std::string text;
         for (int i = 0; i < 20000; ++i)
             text += "line " + std::to_string(i) + "\n";
         WriteFile("long.txt", text);
         Start();
+        for (int i = 1; i < nWindows; ++i)
+            Run(ID_WINDOW_NEW);
         m_pDoc = Active()->GetDocument();
         m_pDoc->SetPumpInterval(0);
         m_probe.setInterval(1);
@@ -269,7 +274,7 @@ protected:
     std::size_t m_nLinesAfterLoad = 0;
 };
 
-TEST_F(LongLoadTest, ClosingTheWindowWaitsForTheLoadToReturn)
+TEST_F(LongLoadTest, ClosingTheWindowStopsTheLoadAndClosesItOnceItReturned)
 {
     QPointer<CSplitFrame> pFrame;
     bool bStillOpenAfterClose = false;
@@ -281,14 +286,35 @@ TEST_F(LongLoadTest, ClosingTheWindowWaitsForTheLoadToReturn)
     });
     ASSERT_TRUE(m_bActed);
     EXPECT_TRUE(bStillOpenAfterClose);
-    EXPECT_EQ(m_nLinesAfterLoad, 20000u);  // the whole text, read into a live document
+    // The load ended early, into a document that was still alive.
+    EXPECT_GT(m_nLinesAfterLoad, 100u);
+    EXPECT_LT(m_nLinesAfterLoad, 20000u);
     WaitFor([&] { return pFrame.isNull(); });
     EXPECT_TRUE(pFrame.isNull());
     EXPECT_EQ(Frame().GetFrames().size(), 0u);
     EXPECT_FALSE(Frame().IsDocumentMenuShown());
 }
 
-TEST_F(LongLoadTest, QuittingWaitsForTheLoadToReturn)
+TEST_F(LongLoadTest, ClosingOneOfTwoWindowsLetsTheLoadFinish)
+{
+    QPointer<CSplitFrame> pFirst;
+    QPointer<CSplitFrame> pSecond;
+    StartLoad(
+        [&] {
+            pFirst = Frame().GetFrames()[0];
+            pSecond = Active();
+            pFirst->close();
+        },
+        2);
+    ASSERT_TRUE(m_bActed);
+    EXPECT_EQ(m_nLinesAfterLoad, 20000u);  // the other window still shows the text
+    WaitFor([&] { return pFirst.isNull(); });
+    EXPECT_TRUE(pFirst.isNull());
+    ASSERT_FALSE(pSecond.isNull());
+    EXPECT_EQ(Frame().GetFrames(), std::vector<CSplitFrame*>{pSecond.data()});
+}
+
+TEST_F(LongLoadTest, QuittingStopsTheLoadAndEndsOnceItReturned)
 {
     bool bStillShown = false;
     StartLoad([&] {
@@ -297,11 +323,102 @@ TEST_F(LongLoadTest, QuittingWaitsForTheLoadToReturn)
     });
     ASSERT_TRUE(m_bActed);
     EXPECT_TRUE(bStillShown);
-    EXPECT_EQ(m_nLinesAfterLoad, 20000u);
+    EXPECT_GT(m_nLinesAfterLoad, 100u);
+    EXPECT_LT(m_nLinesAfterLoad, 20000u);
     WaitFor([&] { return !Frame().isVisible(); });
     EXPECT_FALSE(Frame().isVisible());
     WaitFor([&] { return Frame().GetFrames().empty(); });
     EXPECT_TRUE(Frame().GetFrames().empty());
+}
+
+// A text large enough to be read on several threads (a segment of at least
+// 4 MiB each), opened as a file named at start is; the input is given in the
+// first turn of the event loop inside the load, as real events.
+class LargeLoadInputTest : public DocumentTest {
+protected:
+    static constexpr std::size_t kLines = 1500000;
+
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        std::string text;
+        text.reserve(kLines * 32);
+        for (std::size_t i = 0; i < kLines; ++i)
+            text += "line " + std::to_string(i) + " of a large text\n";
+        WriteFile("large.txt", text);
+        Start();
+        m_pDoc = Active()->GetDocument();
+    }
+    // Loads the text with `input` given inside the load; the lines it left.
+    std::size_t LoadWith(const std::function<void()>& input)
+    {
+        QTimer::singleShot(0, [this, input] {
+            m_bInputDuringLoad = m_pDoc->IsLoadingText();
+            input();
+        });
+        m_pDoc->OpenTextFrom(Path("large.txt"));
+        // The document is still there: windows that wait close later.
+        const std::size_t nLines = m_pDoc->m_textList.GetCount();
+        std::size_t k = 0;
+        for (std::string_view line : m_pDoc->m_textList) {
+            if (k + 1 < nLines && line != "line " + std::to_string(k) + " of a large text") {
+                ADD_FAILURE() << "row " << k << " is " << line;
+                break;
+            }
+            ++k;
+        }
+        return nLines;
+    }
+
+    CZelmoraGuiDoc* m_pDoc = nullptr;
+    bool m_bInputDuringLoad = false;
+};
+
+TEST_F(LargeLoadInputTest, EscStopsTheLoadKeepingTheLinesReadAndSaysSo)
+{
+    const std::size_t nLines = LoadWith([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    EXPECT_TRUE(m_bInputDuringLoad);
+    EXPECT_GT(nLines, 0u);
+    EXPECT_LT(nLines, kLines / 2);
+    EXPECT_EQ(Frame().GetMessagePane()->text(), CZelmoraGuiDoc::LoadStoppedMessage(nLines));
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetDocument(), m_pDoc);
+    EXPECT_FALSE(m_pDoc->IsLoadingText());
+}
+
+TEST_F(LargeLoadInputTest, TheCloseBoxStopsTheLoadAndTheWindowGoesWithItsText)
+{
+    QPointer<CSplitFrame> pFrame = Active();
+    const std::size_t nLines =
+        LoadWith([&] { QCoreApplication::postEvent(pFrame.data(), new QCloseEvent); });
+    EXPECT_TRUE(m_bInputDuringLoad);
+    EXPECT_LT(nLines, kLines / 2);
+    QTRY_VERIFY(pFrame.isNull());
+    EXPECT_TRUE(App().GetDocTemplate()->GetDocuments().empty());
+}
+
+TEST_F(LargeLoadInputTest, QuittingStopsTheLoadAndTheProgramEnds)
+{
+    // As the window system asks when Alt+F4 is pressed.
+    const std::size_t nLines = LoadWith([this] { QCoreApplication::postEvent(&Frame(), new QCloseEvent); });
+    EXPECT_TRUE(m_bInputDuringLoad);
+    EXPECT_LT(nLines, kLines / 2);
+    QTRY_VERIFY(!Frame().isVisible());
+    QTRY_VERIFY(Frame().GetFrames().empty());
+}
+
+TEST_F(LargeLoadInputTest, OtherCommandsRunAfterTheLoad)
+{
+    std::size_t nFramesDuringLoad = 0;
+    const std::size_t nLines = LoadWith([&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        nFramesDuringLoad = Frame().GetFrames().size();
+    });
+    EXPECT_TRUE(m_bInputDuringLoad);
+    EXPECT_EQ(nLines, kLines);  // the whole text
+    EXPECT_EQ(nFramesDuringLoad, 1u);
+    QTRY_COMPARE(Frame().GetFrames().size(), 2u);
+    EXPECT_NE(Active()->GetDocument(), m_pDoc);  // New made it after the load
 }
 
 TEST_F(DocumentTest, TileStacksTheWindowsAndArrangeLinesUpTheMinimisedOnes)

@@ -2,6 +2,7 @@
 // and what becomes of a file error that escapes it.
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QTest>
 
 #include "app/command_router.h"
 #include "shell/shell_support.h"
@@ -118,33 +119,48 @@ TEST_F(RouterTest, FileErrorEscapingACommandIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(m_log, (std::vector<std::string>{"pane:1"}));
 }
 
-TEST_F(RouterTest, ADocumentLoadingATextGreysOpenForItsPanes)
+TEST_F(RouterTest, CommandsGivenDuringALoadRunAfterItInTheirOrder)
 {
-    EXPECT_TRUE(m_router.IsEnabled(ID_FILE_OPEN));
-    // A text load of this document runs in the pump: Open waits for it.
+    // A text load of this document runs in the pump; Open stays enabled, so
+    // its keys are not lost either.
     bool bSawLoad = false;
-    bool bEnabledDuringLoad = false;
+    bool bOpenEnabledDuringLoad = false;
+    std::size_t nPendingDuringLoad = 0;
+    std::vector<std::string> logDuringLoad;
     QTimer probe;
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (m_doc.IsLoadingText()) {
-            bSawLoad = true;
-            bEnabledDuringLoad = bEnabledDuringLoad || m_router.IsEnabled(ID_FILE_OPEN);
-        }
+        if (!m_doc.IsLoadingText() || m_doc.m_textList.GetCount() < 100 || bSawLoad)
+            return;
+        bSawLoad = true;
+        bOpenEnabledDuringLoad = m_router.IsEnabled(ID_FILE_OPEN);
+        EXPECT_TRUE(m_router.Execute(4));
+        EXPECT_TRUE(m_router.Execute(ID_FILE_OPEN));
+        EXPECT_TRUE(m_router.Execute(1));
+        // Close runs at once: it is how a load is ended.
+        EXPECT_TRUE(m_router.Execute(ID_FILE_CLOSE));
+        nPendingDuringLoad = m_router.GetPendingCount();
+        logDuringLoad = m_log;
     });
     probe.start();
     const std::string path = Path("long.txt");
-    WriteFile("long.txt", std::string(20000, 'a') + "\n");
+    // Many lines, each a turn of the event loop: the probe meets the load.
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    WriteFile("long.txt", text);
     m_doc.SetPumpInterval(0);
     CModalDriver modal;
-    modal.Expect([&](QWidget* pModal) {
-        ChooseFile(pModal, path);
-    });
+    modal.Expect([&](QWidget* pModal) { ChooseFile(pModal, path); });
     EXPECT_TRUE(m_doc.OpenTextFile());
+    probe.stop();
     EXPECT_TRUE(bSawLoad);
-    EXPECT_FALSE(bEnabledDuringLoad);
-    EXPECT_TRUE(m_router.IsEnabled(ID_FILE_OPEN));
-    EXPECT_EQ(m_doc.m_textList.GetCount(), 10u);
+    EXPECT_TRUE(bOpenEnabledDuringLoad);
+    EXPECT_EQ(nPendingDuringLoad, 3u);
+    EXPECT_TRUE(logDuringLoad.empty());
+    EXPECT_EQ(m_doc.m_textList.GetCount(), 20000u);
+    QTRY_COMPARE(m_router.GetPendingCount(), 0u);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"app:4", "app:" + std::to_string(ID_FILE_OPEN), "pane:1"}));
 }
 
 }  // namespace
