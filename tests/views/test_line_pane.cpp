@@ -393,16 +393,17 @@ TEST_F(LinePaneTest, TheReadingKeysAndTheWheelScrollByRowsAndPages)
 // a text can be shown at any font size.
 TEST_F(LinePaneTest, RowsBeyondTwoToTheThirtyFirstPixelsCanBeScrolledTo)
 {
-    ASSERT_TRUE(WriteProfileString("Font", "DisplayFont", "-2000 0 0 0 400 0 0 0 128 0 0 0 0"));
+    // The largest font the pane draws.
+    ASSERT_TRUE(WriteProfileString("Font", "DisplayFont", "-512 0 0 0 400 0 0 0 128 0 0 0 0"));
     MakePanes();
     SetText({"x"});
     Settle();
     const std::int64_t rowHeight = m_pText->GetTextMetrics().tmHeight;
-    ASSERT_GT(rowHeight, 1000);
+    ASSERT_GT(rowHeight, 500);
     const std::size_t count = static_cast<std::size_t>(INT_MAX / rowHeight) + 1000;
     m_pDoc->m_textList.RemoveAll();
     for (std::size_t i = 0; i + 1 < count; ++i)
-        m_pDoc->m_textList.AddTail("row");
+        m_pDoc->m_textList.AddTail("r");
     m_pDoc->m_textList.AddTail("last");
     m_pDoc->UpdateAllViews();
     Settle();
@@ -450,6 +451,7 @@ TEST_F(LinePaneTest, AHugeFontPaintsAndThenRests)
             QTest::qWait(5);
         }
         EXPECT_EQ(counter.paints, settled);
+        EXPECT_GT(m_pText->GetTextMetrics().tmHeight, 0);
         m_pText->viewport()->removeEventFilter(&counter);
     }
 }
