@@ -270,8 +270,6 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
         ShowStatusMessage(LoadStoppedMessage(m_textList.GetCount()));
     else if (info.nUnconvertible > 0)
         ShowStatusMessage(UnconvertibleMessage(info));
-    if (bOpened)
-        m_strTextPath = path;  // Save As names the results after it
     return bOpened;
 }
 
@@ -299,7 +297,8 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     if (bAsk) {
         // A path the framework's Open gave names the text, not a file of results.
         const std::string& saved = m_bSavedByOwnSaveAs ? m_strPathName : std::string();
-        const std::string& text = m_strTextPath.empty() && !m_bSavedByOwnSaveAs ? m_strPathName : m_strTextPath;
+        const std::string& text =
+            m_strTextPathName.empty() && !m_bSavedByOwnSaveAs ? m_strPathName : m_strTextPathName;
         const auto dialog = MakeSaveAsDialog(SaveAsProposal(saved, text, m_strTitle));
         const std::optional<std::string> chosen = RunFileDialog(*dialog);
         if (!chosen)

@@ -150,10 +150,9 @@ private:
     IDocHost* m_pHost = nullptr;
     std::string m_strTitle;
     std::string m_strPathName;  // file-system bytes
-    std::string m_strTextPathName;
+    std::string m_strTextPathName;  // the text loaded last; windows and Save As are named after it
     QString m_strLookupMessage;
     bool m_bSavedByOwnSaveAs = false;
-    std::string m_strTextPath;  // the text loaded last, file-system bytes
     int m_nTextLoads = 0;
     bool m_bLoadCancelled = false;
     int m_nLookupCommands = 0;

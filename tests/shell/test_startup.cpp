@@ -275,10 +275,12 @@ TEST_P(EndOnSignalTest, EndsAsExitDoes)
     WriteFile("config/zelmora/ZELMORA.INI", (c.bIndexDir ? "[Index]\nDir=" + Prefix() + "\n" : std::string()) +
                                                 "[Recent File List]\nFile1=" + Path("read.txt") + "\n");
     WriteFile("read.txt", "one two\n");
-    const auto inode = [&] {
+    // A write replaces the file: a new modification time (an inode number
+    // alone can come back when two writes follow each other).
+    const auto written = [&] {
         struct stat st {};
         ::stat((profile + "/ZELMORA.INI").c_str(), &st);
-        return st.st_ino;
+        return std::pair(st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec);
     };
     auto program = StartProgram((m_dir / "config").string(), Path("runtime"),
                                 {QString::fromStdString(Path("read.txt"))});
@@ -286,12 +288,12 @@ TEST_P(EndOnSignalTest, EndsAsExitDoes)
     for (int i = 0; i < 400 && !std::filesystem::exists(lock) && program->state() == QProcess::Running; ++i)
         program->waitForFinished(25);
     ASSERT_EQ(program->state(), QProcess::Running);
-    const ino_t before = inode();
+    const auto before = written();
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signo), 0);
     ASSERT_TRUE(program->waitForFinished(20000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_NE(inode(), before) << "the profile was not written";
+    EXPECT_NE(written(), before) << "the profile was not written";
     EXPECT_EQ(GetProfileString("Recent File List", "File1", "-"), Path("read.txt"));
     for (const auto& entry : std::filesystem::directory_iterator(profile))
         EXPECT_EQ(entry.path().filename(), "ZELMORA.INI");
