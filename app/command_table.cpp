@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/resource.h"
+#include "ui/resource.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <exception>
 
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
-#include "dialogs/user_feedback.h"
-#include "doc/gui_message.h"
-#include "doc/status_message.h"
+#include "ui/user_feedback.h"
+#include "ui/gui_message.h"
+#include "ui/status_message.h"
 #include "res/string_table.h"
 
 namespace {

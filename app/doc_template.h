@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/split_frame.h"
 
 class QMdiArea;

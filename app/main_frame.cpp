@@ -19,15 +19,15 @@
 
 #include <algorithm>
 
-#include "app/command_router.h"
+#include "ui/command_router.h"
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "app/recent_file_list.h"
-#include "app/resource.h"
-#include "app/window_placement.h"
-#include "dialogs/user_feedback.h"
-#include "doc/zelmora_gui_doc.h"
+#include "ui/resource.h"
+#include "ui/window_placement.h"
+#include "ui/user_feedback.h"
+#include "views/zelmora_gui_doc.h"
 #include "res/string_table.h"
 #include "views/dropped_files.h"
 #include "views/split_frame.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_target.h"
+#include "ui/cmd_target.h"
 #include "app/command_table.h"
 #include "app/key_state.h"
 

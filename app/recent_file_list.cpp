@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 namespace {
 constexpr const char* kSection = "Recent File List";

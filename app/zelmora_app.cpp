@@ -24,16 +24,16 @@
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/print_setup_dlg.h"
-#include "app/profile.h"
-#include "app/reading_options.h"
-#include "app/resource.h"
+#include "profile/profile.h"
+#include "profile/reading_options.h"
+#include "ui/resource.h"
 #include "app/settings_seam.h"
 #include "dialogs/dialog_base.h"
-#include "doc/file_dialogs.h"
-#include "dialogs/user_feedback.h"
-#include "doc/gui_message.h"
-#include "doc/status_message.h"
-#include "doc/zelmora_gui_doc.h"
+#include "ui/file_dialogs.h"
+#include "ui/user_feedback.h"
+#include "ui/gui_message.h"
+#include "ui/status_message.h"
+#include "views/zelmora_gui_doc.h"
 #include "res/string_table.h"
 #include "views/line_pane.h"
 #include "views/preview_pages.h"
@@ -80,6 +80,7 @@ CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
     if (m_pQtTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(m_pQtTranslator.get());
     m_router.SetRouteProvider([this] { return Route(); });
+    m_router.SetLoadProbe(&CZelmoraGuiDoc::IsAnyTextLoading);
     // Qt took its own options out; what is left names files, as a desktop
     // passes them (an argument after "--" may begin with a dash).
     bool bOptionsEnded = false;
@@ -311,7 +312,6 @@ SCommandRoute CZelmoraApp::Route() const
                 route.targets.push_back(pPane);
             route.targets.push_back(pFrame->GetDocument());
             route.targets.push_back(pFrame);
-            route.pActiveDoc = pFrame->GetDocument();
         }
         route.targets.push_back(m_pMainFrame.get());
     }

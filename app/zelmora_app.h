@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_target.h"
-#include "app/command_router.h"
+#include "ui/cmd_target.h"
+#include "ui/command_router.h"
 #include "app/recent_file_list.h"
 #include "views/split_frame.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "doc/sorted_string_list.h"
 #include "doc/zelmora_doc.h"
 #include "base/byte_reader.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "gui_bench_support.h"
 #include "views/row_layout.h"
 #include "words/char_class.h"

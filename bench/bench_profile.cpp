@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 int main(int argc, char** argv)
 {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/zel_disp_view.h"
 #include "views/zelmora_view.h"
 

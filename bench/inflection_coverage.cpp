@@ -12,7 +12,7 @@
 
 #include "base/file_exception.h"
 #include "doc/zelmora_doc.h"
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 #include "words/char_class.h"
 #include "words/english_morphology.h"
 #include "words/word_extraction.h"

@@ -8,7 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "doc/zelmora_doc.h"
 
 namespace {

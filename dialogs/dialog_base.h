@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog_look.h"
 #include "words/cp932_converter.h"
 
 class QCheckBox;
@@ -23,14 +24,6 @@ class QPushButton;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
-
-// The templates' "System" font: the pinned Japanese UI face at `nPointSize`.
-QFont DialogFont(int nPointSize = 10);
-// Background RGB(192, 192, 192), text black; fields keep a white ground.
-QPalette DialogPalette();
-// The window that owns dialogs opened without a parent: the main window when
-// there is one, else the active window (null in a bare test).
-QWidget* GetMainWindow();
 
 // Text of the fields at the edge: CP932 bytes of the core, file-system
 // bytes of paths. EncodeCp932 turns a character without a CP932 form into

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dialogs/byte_limit_validator.h"
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "words/char_class.h"
 
 namespace {

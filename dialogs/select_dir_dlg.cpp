@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QScreen>
 
-#include "app/profile.h"
-#include "dialogs/user_feedback.h"
+#include "profile/profile.h"
+#include "ui/user_feedback.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -6,9 +6,9 @@
 
 #include <sys/stat.h>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "dialogs/byte_limit_validator.h"
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "dialogs/select_dir_dlg.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_handle.h"
 #include "base/save_file.h"

@@ -16,7 +16,7 @@
 #include "fuzz_support.h"
 #include "base/byte_writer.h"
 #include "index/index_paths.h"
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 #include "index/string_tree_index.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"

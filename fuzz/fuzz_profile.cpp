@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
 #include "index/index_paths.h"

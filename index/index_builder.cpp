@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "base/byte_writer.h"
 #include "base/c_string.h"
 #include "base/file_exception.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 class CIndexDescriptor {
 public:

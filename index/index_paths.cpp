@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "base/file_handle.h"
 #include "words/char_class.h"
 

@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "index/index_commit.h"
 #include "index/index_paths.h"
-#include "index/inflected_lookup.h"
-#include "index/lookup.h"
+#include "doc/inflected_lookup.h"
+#include "doc/entry_lookup.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"
 

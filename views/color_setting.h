@@ -2,15 +2,9 @@
 // Colours in the profile: a colour number per key, written with "%ld" and
 // read as an unsigned number in the base its text shows.
 
-#include <cstdint>
 #include <string_view>
 
-using COLORREF = std::uint32_t;  // 0x00BBGGRR
-
-constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-}
+#include "ui/colorref.h"
 
 // The stored text as a colour: C's strtoul on a 32-bit unsigned long (base
 // from the prefix, a sign allowed, too large gives 4294967295), low 24 bits.

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 
 std::vector<std::string> DroppedFiles(const QMimeData* pData)
 {

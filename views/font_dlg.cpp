@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "views/log_font.h"
+#include "ui/log_font.h"
 
 namespace {
 

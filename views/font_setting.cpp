@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 namespace {
 

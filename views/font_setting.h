@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "views/color_setting.h"
-#include "views/log_font.h"
+#include "ui/log_font.h"
 
 inline constexpr std::string_view kDefaultFontList = "-13 0 0 0 400 0 0 0 128 1 2 1 1 0 0 0";
 inline constexpr std::string_view kDefaultFontFace = "FixedSys";

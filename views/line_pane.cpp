@@ -14,13 +14,13 @@
 #include <cmath>
 #include <thread>
 
-#include "app/resource.h"
+#include "ui/resource.h"
 #include "base/processors.h"
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "res/string_table.h"
 #include "views/dropped_files.h"
 #include "views/line_pane_accessible.h"
-#include "views/pane_dialogs.h"
+#include "views/real_pane_dialogs.h"
 #include "views/printed_file.h"
 #include "views/row_layout.h"
 

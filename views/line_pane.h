@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cmd_target.h"
-#include "doc/zelmora_gui_doc.h"
+#include "ui/cmd_target.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
-#include "views/log_font.h"
+#include "ui/log_font.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
 #include "words/word_marks.h"

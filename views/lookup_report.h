@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 
 class CEnglishMorphology;
 class CZelmoraGuiDoc;

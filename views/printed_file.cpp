@@ -11,7 +11,7 @@
 
 #include "base/file_handle.h"
 #include "base/save_file.h"
-#include "doc/gui_message.h"
+#include "ui/gui_message.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "app/reading_options.h"
-#include "app/resource.h"
-#include "app/window_placement.h"
-#include "doc/zelmora_gui_doc.h"
+#include "profile/reading_options.h"
+#include "ui/resource.h"
+#include "ui/window_placement.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/zel_disp_view.h"
 #include "views/zelmora_view.h"
 

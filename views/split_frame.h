@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/cmd_target.h"
+#include "ui/cmd_target.h"
 
 class CZelmoraGuiDoc;
 class QSplitter;

@@ -1,7 +1,7 @@
 #include "views/zel_disp_view.h"
 
-#include "app/reading_options.h"
-#include "app/resource.h"
+#include "profile/reading_options.h"
+#include "ui/resource.h"
 
 CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::result, true, pParent)

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/profile.h"
-#include "app/reading_options.h"
+#include "profile/profile.h"
+#include "profile/reading_options.h"
 #include "base/scope_guard.h"
-#include "dialogs/user_feedback.h"
-#include "index/lookup.h"
+#include "ui/user_feedback.h"
+#include "doc/entry_lookup.h"
 #include "res/string_table.h"
 #include "views/lookup_report.h"
-#include "views/pane_dialogs.h"
+#include "views/real_pane_dialogs.h"
 #include "views/row_layout.h"
 #include "words/word_extraction.h"
 

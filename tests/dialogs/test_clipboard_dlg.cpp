@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 #include "support/message_recorder.h"
 #include "support/temp_profile.h"
 

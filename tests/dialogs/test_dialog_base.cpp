@@ -28,11 +28,11 @@
 #include "app/about_dlg.h"
 #include "dialogs/clipboard_dlg.h"
 #include "dialogs/manual_word_dlg.h"
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 #include "dialogs/select_dir_dlg.h"
 #include "dialogs/settings_dlg.h"
 #include "dialogs/translation_aid_dlg.h"
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 #include "support/message_recorder.h"
 #include "support/temp_profile.h"
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "dialog_test_util.h"
 #include "dialogs/select_dir_dlg.h"
 #include "support/file_util.h"

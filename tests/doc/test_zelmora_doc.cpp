@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/save_file.h"

@@ -24,7 +24,7 @@
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
 #include "index/index_paths.h"
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 #include "support/built_index.h"
 #include "support/file_util.h"
 #include "support/index_fixture.h"

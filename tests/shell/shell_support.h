@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_target.h"
+#include "ui/cmd_target.h"
 #include "app/doc_template.h"
 #include "app/main_frame.h"
-#include "app/profile.h"
-#include "app/resource.h"
-#include "app/window_placement.h"
+#include "profile/profile.h"
+#include "ui/resource.h"
+#include "ui/window_placement.h"
 #include "app/zelmora_app.h"
 #include "base/file_exception.h"
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 #include "support/index_fixture.h"
 #include "views/split_frame.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "app/command_table.h"
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "shell/shell_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "doc/file_dialogs.h"
+#include "ui/file_dialogs.h"
 #include "shell/shell_support.h"
 #include "support/file_util.h"
 

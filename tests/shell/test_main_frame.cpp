@@ -20,7 +20,7 @@
 #include "shell/shell_support.h"
 #include "support/scoped_env.h"
 #include "views/line_pane.h"
-#include "views/pane_dialogs.h"
+#include "views/real_pane_dialogs.h"
 
 namespace {
 

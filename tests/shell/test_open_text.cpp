@@ -11,9 +11,9 @@
 
 #include <set>
 
-#include "doc/file_dialogs.h"
-#include "doc/gui_message.h"
-#include "doc/status_message.h"
+#include "ui/file_dialogs.h"
+#include "ui/gui_message.h"
+#include "ui/status_message.h"
 #include "shell/shell_support.h"
 #include "support/unprivileged.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/instance_channel.h"
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "index/index_builder.h"
 #include "shell/shell_support.h"
 #include "views/zelmora_view.h"

@@ -1,7 +1,7 @@
 // The four recent files and how they reach the profile.
 #include <algorithm>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "app/recent_file_list.h"
 #include "support/index_fixture.h"
 

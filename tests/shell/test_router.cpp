@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QTest>
 
-#include "app/command_router.h"
+#include "ui/command_router.h"
 #include "shell/shell_support.h"
 
 namespace {
@@ -60,9 +60,9 @@ protected:
         m_router.SetRouteProvider([this] {
             SCommandRoute route;
             route.targets = {&m_pane, &m_doc, &m_app};
-            route.pActiveDoc = &m_doc;
             return route;
         });
+        m_router.SetLoadProbe(&CZelmoraGuiDoc::IsAnyTextLoading);
         m_router.SetAfterCommand([this] { ++m_nAfter; });
     }
 

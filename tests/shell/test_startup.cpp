@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "dialogs/settings_dlg.h"
 #include "shell/shell_support.h"
 #include "views/preview_pages.h"

@@ -9,7 +9,7 @@
 #include <QSplitter>
 #include <QTest>
 
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 #include "shell/shell_support.h"
 
 namespace {

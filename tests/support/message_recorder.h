@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 
 class CMessageRecorder : public IUserFeedback {
 public:

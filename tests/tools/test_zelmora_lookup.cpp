@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "index/index_builder.h"
 #include "support/index_fixture.h"
 #include "support/run_program.h"

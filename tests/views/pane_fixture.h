@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/profile.h"
-#include "dialogs/user_feedback.h"
-#include "doc/zelmora_gui_doc.h"
+#include "profile/profile.h"
+#include "ui/user_feedback.h"
+#include "views/zelmora_gui_doc.h"
 #include "support/index_fixture.h"
-#include "views/pane_dialogs.h"
+#include "views/real_pane_dialogs.h"
 #include "views/zel_disp_view.h"
 #include "views/zelmora_view.h"
 #include "words/cp932_converter.h"

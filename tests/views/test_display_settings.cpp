@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
-#include "views/log_font.h"
+#include "ui/log_font.h"
 
 namespace {
 

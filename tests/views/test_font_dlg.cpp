@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "views/font_setting.h"
-#include "views/log_font.h"
-#include "views/pane_dialogs.h"
+#include "ui/log_font.h"
+#include "ui/pane_dialogs.h"
 #include "support/temp_profile.h"
 
 namespace {

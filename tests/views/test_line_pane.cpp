@@ -15,7 +15,7 @@
 #include <map>
 
 #include "pane_fixture.h"
-#include "app/resource.h"
+#include "ui/resource.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
 

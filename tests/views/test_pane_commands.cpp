@@ -14,7 +14,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app/resource.h"
+#include "ui/resource.h"
 #include "dialogs/settings_dlg.h"
 #include "pane_fixture.h"
 #include "views/font_dlg.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "doc/status_message.h"
+#include "ui/status_message.h"
 #include "pane_fixture.h"
 #include "views/lookup_report.h"
 

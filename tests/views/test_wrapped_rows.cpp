@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/resource.h"
+#include "ui/resource.h"
 #include "pane_fixture.h"
 #include "views/row_wrap.h"
 

@@ -1,4 +1,4 @@
-#include "app/profile.h"
+#include "profile/profile.h"
 
 #include "base/file_exception.h"
 #include "base/file_handle.h"

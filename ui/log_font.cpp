@@ -1,4 +1,4 @@
-#include "views/log_font.h"
+#include "ui/log_font.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

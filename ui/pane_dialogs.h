@@ -1,13 +1,13 @@
 #pragma once
-// The modal dialogs the panes run, behind one replaceable interface so tests
-// can answer them; the default runs the real dialogs with no parent window.
+// The modal dialogs the panes run, behind one interface so tests can answer
+// them (views/real_pane_dialogs.h installs it and holds the real dialogs).
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "views/color_setting.h"
-#include "views/log_font.h"
+#include "ui/colorref.h"
+#include "ui/log_font.h"
 
 class QPrinter;
 
@@ -27,7 +27,3 @@ public:
     // The preview frame; true when it was closed by its print button.
     virtual bool RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) = 0;
 };
-
-IPaneDialogs& PaneDialogs();
-// Installs `pDialogs` (nullptr: the real dialogs); returns the previous one.
-IPaneDialogs* SetPaneDialogs(IPaneDialogs* pDialogs);

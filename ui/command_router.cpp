@@ -1,18 +1,17 @@
-#include "app/command_router.h"
+#include "ui/command_router.h"
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
 #include <new>
 
-#include "app/cmd_target.h"
-#include "app/resource.h"
 #include "base/file_exception.h"
 #include "base/scope_guard.h"
-#include "dialogs/user_feedback.h"
-#include "doc/gui_message.h"
-#include "doc/zelmora_gui_doc.h"
 #include "res/string_table.h"
+#include "ui/cmd_target.h"
+#include "ui/gui_message.h"
+#include "ui/resource.h"
+#include "ui/user_feedback.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ void CCommandRouter::RunPending()
     m_bRunningPending = true;
     const CScopeExit done([this] { m_bRunningPending = false; });
     // A command kept here may load a text itself: those after it wait again.
-    while (!m_pending.empty() && !CZelmoraGuiDoc::IsAnyTextLoading()) {
+    while (!m_pending.empty() && !IsLoading()) {
         const int nID = m_pending.front();
         m_pending.pop_front();
         Run(nID);
@@ -75,7 +74,7 @@ bool CCommandRouter::Execute(int nID)
 {
     // Run inside the load's pump, it would hold the load up (a dialog) or
     // meet a half-read text; and those given earlier go first.
-    if ((CZelmoraGuiDoc::IsAnyTextLoading() || !m_pending.empty()) && !RunsDuringLoad(nID)) {
+    if ((IsLoading() || !m_pending.empty()) && !RunsDuringLoad(nID)) {
         m_pending.push_back(nID);
         m_pendingTimer.start();
         return true;

@@ -1,4 +1,4 @@
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,15 +9,15 @@
 #include <exception>
 #include <utility>
 
-#include "app/reading_options.h"
-#include "app/resource.h"
+#include "profile/reading_options.h"
+#include "ui/resource.h"
 #include "base/file_exception.h"
 #include "base/scope_guard.h"
 #include "dialogs/clipboard_dlg.h"
-#include "dialogs/user_feedback.h"
-#include "doc/file_dialogs.h"
-#include "doc/gui_message.h"
-#include "doc/status_message.h"
+#include "ui/user_feedback.h"
+#include "ui/file_dialogs.h"
+#include "ui/gui_message.h"
+#include "ui/status_message.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "support/index_fixture.h"

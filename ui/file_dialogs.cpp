@@ -1,4 +1,4 @@
-#include "doc/file_dialogs.h"
+#include "ui/file_dialogs.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "dialogs/user_feedback.h"
+#include "ui/user_feedback.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "app/profile.h"
-#include "dialogs/dialog_base.h"
+#include "profile/profile.h"
+#include "ui/dialog_look.h"
 #include "res/string_table.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "index/index_builder.h"
 #include "index/index_commit.h"
 #include "index/index_paths.h"
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 #include "support/index_fixture.h"
 
 namespace {

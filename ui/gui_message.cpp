@@ -1,5 +1,5 @@
-#include "dialogs/user_feedback.h"
-#include "doc/gui_message.h"
+#include "ui/user_feedback.h"
+#include "ui/gui_message.h"
 
 #include <QFile>
 

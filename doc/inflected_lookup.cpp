@@ -1,4 +1,4 @@
-#include "index/inflected_lookup.h"
+#include "doc/inflected_lookup.h"
 
 #include <cstddef>
 #include <optional>

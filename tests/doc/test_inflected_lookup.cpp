@@ -1,6 +1,6 @@
 // Lookups that fall back on base forms, over a small index built by the test.
 
-#include "index/inflected_lookup.h"
+#include "doc/inflected_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
 #include "index/index_paths.h"
-#include "index/lookup.h"
+#include "doc/entry_lookup.h"
 #include "support/index_fixture.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_target.h"
+#include "ui/cmd_target.h"
 #include "dialogs/translation_aid_dlg.h"
 #include "doc/zelmora_doc.h"
 

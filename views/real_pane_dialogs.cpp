@@ -1,4 +1,4 @@
-#include "views/pane_dialogs.h"
+#include "views/real_pane_dialogs.h"
 
 #include <QColorDialog>
 #include <QPrintDialog>

@@ -16,11 +16,9 @@
 #include <vector>
 
 class CCmdTarget;
-class CZelmoraGuiDoc;
 
 struct SCommandRoute {
     std::vector<CCmdTarget*> targets;  // first asked first
-    CZelmoraGuiDoc* pActiveDoc = nullptr;
 };
 
 class CCommandRouter {
@@ -30,6 +28,8 @@ public:
     void SetRouteProvider(RouteProvider provider) { m_routeProvider = std::move(provider); }
     // Called after every command, whatever it did.
     void SetAfterCommand(std::function<void()> afterCommand) { m_afterCommand = std::move(afterCommand); }
+    // Whether a text load runs somewhere (none asked: never).
+    void SetLoadProbe(std::function<bool()> isLoading) { m_isLoading = std::move(isLoading); }
 
     CCommandRouter();
 
@@ -46,9 +46,11 @@ private:
     SCommandRoute Route() const;
     bool Run(int nID);
     void RunPending();
+    bool IsLoading() const { return m_isLoading && m_isLoading(); }
 
     RouteProvider m_routeProvider;
     std::function<void()> m_afterCommand;
+    std::function<bool()> m_isLoading;
     std::deque<int> m_pending;
     QTimer m_pendingTimer;  // looks whether the loads returned
     bool m_bRunningPending = false;

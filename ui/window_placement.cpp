@@ -1,4 +1,4 @@
-#include "app/window_placement.h"
+#include "ui/window_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 
-#include "app/profile.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "doc/status_message.h"
+#include "ui/status_message.h"
 
 #include <utility>
 

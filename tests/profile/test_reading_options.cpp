@@ -1,4 +1,4 @@
-#include "app/reading_options.h"
+#include "profile/reading_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/profile.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "doc/zelmora_gui_doc.h"
+#include "views/zelmora_gui_doc.h"
 
 #include <QCoreApplication>
 #include <QTimer>
