@@ -18,7 +18,7 @@ RUNS=${1:-9}
 . "$ROOT/scripts/demo.sh"
 zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev edict time hyperfine
 B="$ROOT/build-bench"
-ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON
+ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DBUILD_TESTING=OFF
 W="$B/data"
 mkdir -p "$W"
 zelmora_demo_setup "$B/zelmora-idxgen" >/dev/null

@@ -161,7 +161,7 @@ zelmora_demo_show() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -uo pipefail
     zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES || exit 1
-    zelmora_build "$ZELMORA_ROOT/build" || exit 1
+    zelmora_build "$ZELMORA_ROOT/build" -DBUILD_TESTING=OFF || exit 1
     zelmora_demo_setup "$ZELMORA_ROOT/build/zelmora-idxgen" || exit 1
     zelmora_demo_show "$ZELMORA_ROOT/build/zelmora-lookup"
 fi

@@ -26,26 +26,35 @@ zelmora_ensure_packages() {
     fi
 }
 
-# What building and testing need. libx11-dev: the status bar reads the lock
+# What building the programs needs. libx11-dev: the status bar reads the lock
 # indicators (KANA, CAP, NUM, SCRL) from the X11 keyboard state through XKB.
 # libqt6svg6: the toolbar and window icons are SVG. qt6-translations-l10n: Qt's
 # own dialogs (file, print setup) speak Japanese like the rest of the program.
-ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-ipafont-gothic poppler-utils libx11-dev libqt6svg6 qt6-translations-l10n"
-# librsvg2-bin: the icon's PNG sizes are drawn from its SVG at build time. The
-# tests of the real program: a virtual display driven by xdotool, with
-# screenshots (imagemagick); the accessibility tree read over AT-SPI
-# (python3-pyatspi, at-spi2-core, dbus); the installed desktop entry, metainfo
-# and man pages validated (desktop-file-utils, appstream, groff-base).
-ZELMORA_BUILD_PACKAGES="$ZELMORA_BUILD_PACKAGES librsvg2-bin xvfb xauth xdotool imagemagick python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base"
+# librsvg2-bin: the icon's PNG sizes are drawn from its SVG; python3 makes the
+# manual; fonts-ipafont-gothic is the face of the dialogs and of "FixedSys".
+ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev qt6-base-dev libgl-dev fonts-ipafont-gothic libx11-dev libqt6svg6 qt6-translations-l10n librsvg2-bin"
+# A virtual display driven by xdotool, with screenshots (imagemagick): the
+# tests of the real program and the README's picture.
+ZELMORA_DISPLAY_PACKAGES="xvfb xauth xdotool imagemagick"
+# What testing needs beyond building: GoogleTest, PDFs read back
+# (poppler-utils), the accessibility tree read over AT-SPI (python3-pyatspi,
+# at-spi2-core, dbus), the installed desktop entry, metainfo and man pages
+# validated (desktop-file-utils, appstream, groff-base).
+ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base"
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
-ZELMORA_SCREENSHOT_PACKAGES="edict optipng"
+ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"
 
+# Jobs of a build (and of the test run): ZELMORA_JOBS, else every processor.
+zelmora_jobs() {
+    echo "${ZELMORA_JOBS:-$(nproc)}"
+}
+
 zelmora_build() {
     local dir=$1; shift
     cmake -S "$ZELMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
-    cmake --build "$dir" -- -j"$(nproc)" || return 1
+    cmake --build "$dir" -- -j"$(zelmora_jobs)" || return 1
 }

@@ -12,8 +12,9 @@ The build enforces the same order (each folder a library linking only those
 below it); this check names the include that breaks it.
 
 Usage:
-    check_layers.py ROOT        ROOT: the source tree
-    check_layers.py --self-test runs the check on a made-up tree
+    check_layers.py [--quiet] ROOT  ROOT: the source tree; --quiet: silent
+                                    unless an include breaks the order
+    check_layers.py --self-test     runs the check on a made-up tree
 """
 
 import os
@@ -167,16 +168,21 @@ def self_test():
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
-    if len(argv) != 2:
+    args = argv[1:]
+    quiet = args[:1] == ["--quiet"]
+    if quiet:
+        args = args[1:]
+    if len(args) != 1:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    count, problems = check_tree(argv[1])
+    count, problems = check_tree(args[0])
     for problem in problems:
         print(problem)
     if problems:
         print(f"{len(problems)} includes break the layer order ({count} files checked)")
         return 1
-    print(f"{count} files checked, every include follows the layer order")
+    if not quiet:
+        print(f"{count} files checked, every include follows the layer order")
     return 0
 
 
