@@ -527,14 +527,6 @@ void CLinePane::keyReleaseEvent(QKeyEvent* event)
     event->ignore();
 }
 
-void CLinePane::changeEvent(QEvent* event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    // The rows were measured in the old font.
-    if (event->type() == QEvent::FontChange)
-        viewport()->update();
-}
-
 void CLinePane::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
