@@ -1,5 +1,5 @@
 // Document windows and the document commands: New, New Window and the
-// titles, the framework's Open, Save and Save As, the recent files, Close,
+// titles, the application's Open, Save and Save As, the recent files, Close,
 // and closing while a text still loads.
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,7 +26,7 @@ protected:
             pDoc->m_resultList.AddTail(std::string(line) + "\r\n");
         pDoc->UpdateAllViews();
     }
-    // The framework's Open of `name` with no document window open.
+    // The application's Open of `name` with no document window open.
     void OpenThroughFramework(const std::string& path)
     {
         m_pModal->Expect([path](QWidget* pModal) {
@@ -128,7 +128,7 @@ TEST_F(DocumentTest, SaveAfterTheFrameworksOpenAsksForANameAndNeverOverwritesUna
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
     CZelmoraGuiDoc* pDoc = Active()->GetDocument();
-    EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the framework's open loads nothing
+    EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the application's Open loads nothing
     AddResults(pDoc, {"lamp (n)"});
 
     // Ctrl+S: the Save As dialog comes, proposing a name of its own for the
@@ -466,7 +466,7 @@ TEST_F(DocumentTest, TileStacksTheWindowsAndArrangeLinesUpTheMinimisedOnes)
 
 namespace {
 
-// The framework's messages of Save As and of its open path, word for word,
+// The file messages of Save As and of the application's Open, word for word,
 // with the path in place of %1, the warning icon and the program's caption;
 // nothing changes after them. A path the open dialog itself refuses never
 // reaches the open path, a recent file does.

@@ -185,7 +185,7 @@ TEST_F(MainFrameTest, TheKeysWorkWithNoDocumentWindowOpen)
     pFocus = QApplication::focusWidget() ? QApplication::focusWidget() : &Frame();
     QTest::keyClick(pFocus, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(m_pModal->AllHandled());
-    EXPECT_EQ(title, QString::fromUtf8("開く"));  // the framework's Open
+    EXPECT_EQ(title, QString::fromUtf8("開く"));  // the application's Open
     EXPECT_EQ(Frame().GetFrames().size(), 0u);
 }
 
