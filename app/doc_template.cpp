@@ -18,8 +18,8 @@
 
 namespace {
 
-// Where a new window goes: cascaded from the top left like the old frames,
-// three quarters of the area, but wide enough for the text pane and a
+// Where a new window goes: cascaded from the top left, one title bar apart
+// and starting over after six, three quarters of the area, but wide enough for the text pane and a
 // result pane beside it.
 QRect NewFrameGeometry(const QMdiArea& area, int nExisting)
 {

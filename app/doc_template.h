@@ -26,8 +26,8 @@ public:
     void SetOnDocumentMessage(std::function<void(CZelmoraGuiDoc*)> onMessage) { m_onMessage = std::move(onMessage); }
     void SetRecentFileSink(std::function<void(const std::string&)> sink) { m_addToRecent = std::move(sink); }
 
-    // New (no path) or the framework's open path (a path that must open; its
-    // errors are reported and give null). The new window is shown and active.
+    // New (no path) or a document opened from a file (Open, a recent file: a
+    // path that must open; its errors are reported and give null). The new window is shown and active.
     CZelmoraGuiDoc* OpenDocumentFile(const std::string* pPath);
     // Another window on the document.
     CSplitFrame* CreateNewFrame(CZelmoraGuiDoc* pDoc);

@@ -103,7 +103,7 @@ CZelmoraApp::~CZelmoraApp()
 
 bool CZelmoraApp::InitInstance()
 {
-    // 1. One instance per profile; a second one ends without a word.
+    // One instance per profile; a second one ends without a word.
     const QString profileDir = QFile::decodeName(QByteArray::fromStdString(ProfileDirectory()));
     QDir().mkpath(profileDir);
     m_pInstanceLock = std::make_unique<CInstanceLock>(ProfileDirectory() + "/zelmora.lock");
@@ -142,10 +142,10 @@ bool CZelmoraApp::InitInstance()
         });
     }
 
-    // 2. Dialogs and message boxes: light grey with black text.
+    // Dialogs and message boxes: light grey with black text.
     setPalette(DialogPalette(), "QDialog");
 
-    // 3. The recent files and the preview's page count.
+    // The recent files and the preview's page count.
     m_recentFiles.ReadList();
     SetPreviewPages(GetProfileInt("Settings", "PreviewPages", 0));
 
@@ -153,11 +153,11 @@ bool CZelmoraApp::InitInstance()
     m_pPrinter = std::make_unique<QPrinter>();
     CLinePane::SetSharedPrinter(m_pPrinter.get());
 
-    // 4. The one kind of document.
+    // The one kind of document.
     m_pDocTemplate = std::make_unique<CDocTemplate>();
     m_pDocTemplate->SetPaneFactory(m_panes);
 
-    // 5. The main window.
+    // The main window.
     m_pMainFrame = std::make_unique<CMainFrame>(&m_router, m_pDocTemplate.get(), &m_recentFiles);
     if (!m_pMainFrame->OnCreate()) {
         m_pMainFrame.reset();
@@ -178,7 +178,7 @@ bool CZelmoraApp::InitInstance()
             m_pMainFrame->SetMessageText(text);
     });
 
-    // 6, 7. Shown and painted before anything else asks for the user.
+    // Shown and painted before anything else asks for the user.
     if (!m_pMainFrame->PlaceAtStart())
         m_pMainFrame->resize(InitialMainWindowSize(*m_pMainFrame));
     m_pMainFrame->show();
@@ -189,13 +189,13 @@ bool CZelmoraApp::InitInstance()
         processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     m_pMainFrame->repaint();
 
-    // 8, 9. No index directory yet: the settings dialog; OK and Cancel go on alike.
+    // No index directory yet: the settings dialog; OK and Cancel go on alike.
     if (GetProfileString("Index", "Dir", "").empty())
         RunSettingsDialog();
 
-    // 10. The first window, as New makes it.
+    // The first window, as New makes it.
     OnFileNew();
-    // 11. Files named on the command line: the first into that window, each
+    // Files named on the command line: the first into that window, each
     // other into one of its own; and from now on those a second start hands over.
     if (bOpenFiles) {
         OpenCommandLineFiles();

@@ -71,7 +71,8 @@ CDialogUnits::CDialogUnits(const QFont& font)
     m_nBaseY = metrics.height();
 }
 
-// Rounded like the platform's MulDiv.
+// To the nearest pixel: a unit is a quarter of the mean character width
+// (across) or an eighth of the line height (down).
 int CDialogUnits::X(int x) const
 {
     return (x * m_nBaseX + 2) / 4;
@@ -138,8 +139,9 @@ void CDialogBase::OnCancel()
 
 void CDialogBase::setVisible(bool bVisible)
 {
-    // Each showing of the dialog is a new window of the old platform: it is
-    // initialised before it appears.
+    // Each showing starts afresh: the controls are filled (OnInitDialog)
+    // before the dialog appears, so a dialog shown again shows the current
+    // values, not those left from its last showing.
     if (bVisible && !m_bInitDone) {
         m_bInitDone = true;
         if (OnInitDialog()) {
@@ -180,9 +182,9 @@ void CDialogBase::Place(QWidget* pControl, int nID, int x, int y, int cx, int cy
 
 void CDialogBase::NameForAssistiveTools(QWidget* pControl)
 {
-    // As the old platform's screen readers read a dialog template: a field
-    // takes its name from the static text placed just before it, and a
-    // control inside a group box is described by the group's title.
+    // So that a screen reader names every control: a field takes its name
+    // from the static text placed just before it, and a control inside a
+    // group box is described by the group's title.
     if (!m_controls.empty() && pControl->accessibleName().isEmpty() &&
         (qobject_cast<QLineEdit*>(pControl) || qobject_cast<QPlainTextEdit*>(pControl) ||
          qobject_cast<QListWidget*>(pControl))) {
@@ -249,7 +251,7 @@ QPlainTextEdit* CDialogBase::AddMultiLineEdit(int nID, int x, int y, int cx, int
     auto* pEdit = new QPlainTextEdit(this);
     pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     pEdit->setTabChangesFocus(true);
-    pEdit->setTabStopDistance(m_units.X(32));  // the platform's edit fields: a tab stop every 32 units
+    pEdit->setTabStopDistance(m_units.X(32));  // a tab stop every 32 units (eight mean characters)
     Place(pEdit, nID, x, y, cx, cy);
     return pEdit;
 }

@@ -76,7 +76,7 @@ public:
     virtual void OnCancel();      // ends with IDCANCEL
     void EndDialog(int nResult) { done(nResult); }
 
-    // The platform's accept/reject (Enter, Escape, the close button) go
+    // QDialog's accept/reject (Enter, Escape, the close button) go
     // through OnOK/OnCancel.
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }

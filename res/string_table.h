@@ -1,7 +1,7 @@
 #pragma once
 // The program's own texts (UTF-8), as the windows, menus and message boxes show
-// them. The number of each string in the old resource file is kept in its name
-// where other code chooses strings by number.
+// them. The number after a string is its fixed string id, so a text can be
+// found by its id.
 
 inline constexpr const char* kStrAppTitle = "Zelmora";                  // 57344, 2
 inline constexpr const char* kStrDocBaseName = "Zelmor";                // template string
@@ -12,7 +12,8 @@ inline constexpr const char* kStrOpenTitle = "開く";                    // 614
 inline constexpr const char* kStrSaveAsTitle = "名前を付けて保存";      // 61441
 inline constexpr const char* kStrAllFilesFilter = "すべてのﾌｧｲﾙ (*.*)"; // 61442
 
-// Framework messages, chosen from a file error's cause. %1 is the path.
+// The document commands' file messages, chosen from a file error's cause.
+// %1 is the path.
 inline constexpr const char* kStrInvalidFileName = "無効なファイル名です。";                  // 61696
 inline constexpr const char* kStrFailedToOpenDoc = "ドキュメントのオープンに失敗しました。";  // 61697
 inline constexpr const char* kStrFailedToSaveDoc = "ドキュメントの保存に失敗しました。";      // 61698

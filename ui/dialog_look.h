@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// The templates' "System" font: the pinned Japanese UI face at `nPointSize`.
+// The dialogs' font: the pinned Japanese UI face at `nPointSize`.
 QFont DialogFont(int nPointSize = 10);
 // Background RGB(192, 192, 192), text black; fields keep a white ground.
 QPalette DialogPalette();

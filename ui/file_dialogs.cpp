@@ -18,8 +18,8 @@
 
 namespace {
 
-// Qt's wildcard "*.*" wants a dot in the name; the old dialogs showed every
-// file for it. Qt also matches patterns without regard to letter case unless
+// Qt's wildcard "*.*" wants a dot in the name, but "すべてのﾌｧｲﾙ(*.*)"
+// means every file, README too. Qt also matches patterns without regard to letter case unless
 // asked otherwise, which is what "*.TXT" needs for "story.txt".
 void ApplyNameFilter(QFileDialog& dialog, const QString& filter)
 {

@@ -10,7 +10,8 @@
 
 // The pane's Open: the four text filters, the first selected, in the current folder.
 std::unique_ptr<QFileDialog> MakeTextOpenDialog();
-// The framework's Open: "開く", all files, an existing file only.
+// The application's Open (a document from a file): "開く", all files, an
+// existing file only.
 std::unique_ptr<QFileDialog> MakeDocumentOpenDialog();
 // Save As: "名前を付けて保存", all files, asks before replacing a file.
 std::unique_ptr<QFileDialog> MakeSaveAsDialog(const std::string& initialPath);

@@ -1,5 +1,6 @@
 #pragma once
-// The framework's file messages, chosen from the cause of a file error.
+// The file messages of the document commands (Open, Save, Save As), chosen
+// from the cause of a file error.
 
 #include <QString>
 
@@ -8,7 +9,7 @@
 #include "base/file_exception.h"
 
 enum class EFileOperation {
-    open,  // the framework's open path
+    open,  // opening a document or its text
     save,  // Save and Save As
 };
 

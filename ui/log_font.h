@@ -1,6 +1,6 @@
 #pragma once
-// The font description the profile stores (the old platform's LOGFONT, wider
-// integers) and the metrics the panes lay out with, mapped to Qt.
+// The font description the profile stores (LOGFONT: the fields of the font
+// keys, in wider integers) and the metrics the panes lay out with, mapped to Qt.
 
 #include <QFont>
 

@@ -1,7 +1,8 @@
 #pragma once
-// Command numbers of the menus, accelerators and toolbar. The framework's
-// standard commands keep their historical numbers; the program's own start
-// at 32768.
+// Command numbers of the menus, accelerators and toolbar: the standard file,
+// edit, window, help and view commands in blocks from 57600 up, the
+// program's own from 32768 up. A new command takes the next free number of
+// its block.
 
 enum ECommandId : int {
     ID_FILE_NEW = 57600,

@@ -70,7 +70,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, EMessageIcon ic
     pBox->setPalette(DialogPalette());
     pBox->setTextFormat(Qt::PlainText);
     pBox->setWindowModality(Qt::ApplicationModal);
-    // The platform's margins on every side, the text's right one included,
+    // The style's margins on every side, the text's right one included,
     // and room for the caption with the title bar's buttons beside it.
     const QStyle* pStyle = pBox->style();
     const int margin = std::max({pStyle->pixelMetric(QStyle::PM_LayoutLeftMargin),

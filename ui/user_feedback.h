@@ -13,7 +13,7 @@ enum class EMessageIcon {
     none,
     information,
     exclamation,  // the "!" of a user message
-    warning,      // the framework's messages, whose icon is not stated
+    warning,      // the document commands' file messages (gui_message.h)
     stop,
 };
 
@@ -30,7 +30,7 @@ void MessageBeep();
 void ShowMessageBox(const QString& text, EMessageIcon icon);
 
 // The box ShowMessageBox runs: captioned "Zelmora", OK, the dialog font and
-// colours, the platform's margins round its text and wide enough for its
+// colours, the style's margins round its text and wide enough for its
 // caption.
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, EMessageIcon icon, QWidget* pOwner = nullptr);
 int MessageBoxMinimumWidth(const QMessageBox& box);

@@ -28,7 +28,7 @@ struct CNamedColor {
     const char* name;
 };
 
-// The old dialog's sixteen colours, in its order.
+// The sixteen named colours the dialog offers, in the order of its list.
 constexpr CNamedColor kColors[] = {
     {RGB(0, 0, 0), "黒"},          {RGB(128, 0, 0), "茶"},       {RGB(0, 128, 0), "緑"},
     {RGB(128, 128, 0), "オリーブ"}, {RGB(0, 0, 128), "紺"},       {RGB(128, 0, 128), "紫"},

@@ -1,6 +1,6 @@
 #pragma once
 // The font command's dialog: face, style, size in pixels, the effects and
-// the colour the old font dialog offered (the colour starts at black), with
+// one of sixteen named colours (the colour starts at black), with
 // a sample in Latin and Japanese. One dialog of our own, so Enter is OK and
 // Esc is Cancel wherever the focus is.
 

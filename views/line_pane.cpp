@@ -180,10 +180,10 @@ void CLinePane::SetAreaFromRows()
 {
     const std::size_t count = List().GetCount();
     const std::uint64_t rows = m_bWrapped ? m_rowStarts.back() : count;
-    // No 16-bit cap: every row can be scrolled into view.
+    // In 64 bits: the last rows of a long text stay within the scroll range.
     m_nTotalHeight = static_cast<std::int64_t>(m_tm.tmHeight) * static_cast<std::int64_t>(rows);
     // The width the widest row takes in this font, so its end can be shown;
-    // an empty list keeps the old 20 pixels less a cell.
+    // an empty list is the margin less a cell wide.
     const qreal widest = count == 0 ? -m_advances.Cell() : m_widest;
     m_nTotalWidth = m_bWrapped ? viewport()->width() : static_cast<std::int64_t>(std::ceil(widest)) + kWidthMargin;
     SetScrollSizes(QSize(ClampToInt(m_nTotalWidth), ClampToInt(m_nTotalHeight)));

@@ -22,7 +22,7 @@ class CRealPaneDialogs : public IPaneDialogs {
 public:
     std::optional<COLORREF> ChooseColor() override
     {
-        // The common dialogs belong to the main window, the old default owner.
+        // Owned by the main window, as every dialog opened without a parent is.
         QColorDialog dlg(Qt::black, GetMainWindow());
         if (dlg.exec() != QDialog::Accepted)
             return std::nullopt;

@@ -283,7 +283,7 @@ QString CZelmoraGuiDoc::UnconvertibleMessage(const CTextLoadInfo& info)
 
 bool CZelmoraGuiDoc::DoFileSave()
 {
-    // A path that came from the framework's Open names the text being read,
+    // A path that came from the application's Open names the text being read,
     // not a file of results: Save must not overwrite it unasked.
     if (m_bSavedByOwnSaveAs && !m_strPathName.empty())
         return DoSave(m_strPathName);
@@ -295,7 +295,7 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     std::string target = path;
     const bool bAsk = target.empty();
     if (bAsk) {
-        // A path the framework's Open gave names the text, not a file of results.
+        // A path the application's Open gave names the text, not a file of results.
         const std::string& saved = m_bSavedByOwnSaveAs ? m_strPathName : std::string();
         const std::string& text =
             m_strTextPathName.empty() && !m_bSavedByOwnSaveAs ? m_strPathName : m_strTextPathName;

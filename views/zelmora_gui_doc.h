@@ -104,7 +104,7 @@ public:
     // LoadText for a file from outside (named at start, handed over,
     // dropped), as an event rather than a command: a file that cannot be
     // opened is named in the message pane, a read error reported as the
-    // framework's open reports it; the views are updated whatever happened.
+    // application's Open reports it; the views are updated whatever happened.
     bool OpenTextFrom(const std::string& path);
     // "/path/text.txt を開けません (ファイルが見つかりません)": the file and why
     static QString CannotOpenMessage(const std::string& path);

@@ -381,7 +381,7 @@ void PrintTo(const CBoxCase& c, std::ostream* os)
 
 class MessageBoxTest : public ::testing::TestWithParam<CBoxCase> {};
 
-// Every box keeps the platform's margins round its text, and a narrow box
+// Every box keeps the style's margins round its text, and a narrow box
 // is still wide enough for its caption and the title bar's buttons.
 TEST_P(MessageBoxTest, KeepsItsMarginsAndRoomForTheCaption)
 {

@@ -24,6 +24,7 @@
 #include "base/save_file.h"
 #include "support/file_util.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -346,15 +347,17 @@ TEST_F(ZelmoraDocTest, FailedWriteLeavesTheOldFileIntact)
 
 TEST_F(ZelmoraDocTest, SaveIntoAReadOnlyFolderLeavesTheOldFileIntact)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const fs::path folder = m_dir / "ro";
     fs::create_directory(folder);
     WriteBytes(folder / "out.txt", "old");
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     CZelmoraDoc doc;
     doc.m_resultList.AddTail("x\r\n");
-    EXPECT_THROW(doc.SaveResults((folder / "out.txt").string()), CFileException);
+    {
+        // The old file stays writable to its owner: only the folder's bits stop the save.
+        const CUnprivileged unprivileged({m_dir}, {folder, folder / "out.txt"});
+        EXPECT_THROW(doc.SaveResults((folder / "out.txt").string()), CFileException);
+    }
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(ReadText(folder / "out.txt"), "old");
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.txt"});

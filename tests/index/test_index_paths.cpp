@@ -14,6 +14,7 @@
 
 #include "support/file_util.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -136,10 +137,9 @@ TEST_F(IndexPathsTest, DescriptorPathNeedsAReadableFile)
     fs::create_directories(m_root / "sub" / "wdxindex.ini");
     EXPECT_EQ(DescriptorPath(m_prefix + "sub/"), "");
 
-    if (::geteuid() != 0) {
-        fs::permissions(m_root / "wdxindex.ini", fs::perms::none);
-        EXPECT_EQ(DescriptorPath(m_prefix), "");
-    }
+    fs::permissions(m_root / "wdxindex.ini", fs::perms::none);
+    const CUnprivileged unprivileged({m_root}, {m_root / "wdxindex.ini"});
+    EXPECT_EQ(DescriptorPath(m_prefix), "");
 }
 
 TEST_F(IndexPathsTest, DescriptorPathInTheCurrentFolderWhenDirIsEmpty)

@@ -22,6 +22,7 @@
 #include "support/file_util.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -596,14 +597,16 @@ TEST_F(ProfileTest, FolderInPlaceOfTheFileReadsAsDefaults)
 
 TEST_F(ProfileTest, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads and writes regardless of permission bits";
     const std::string original = "[Option]\nLeftAuto=0\n";
     WriteProfile(original);
     fs::permissions(ProfileFile(), fs::perms::none);
-    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
-    EXPECT_EQ(GetProfileString("Option", "LeftAuto", "d"), "d");
-    EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
+    {
+        // The folder stays writable to its owner: only the file's bits stop the read.
+        const CUnprivileged unprivileged({m_dir, ProfileFolder().parent_path()}, {ProfileFolder(), ProfileFile()});
+        EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 1);
+        EXPECT_EQ(GetProfileString("Option", "LeftAuto", "d"), "d");
+        EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
+    }
     fs::permissions(ProfileFile(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});
@@ -611,13 +614,15 @@ TEST_F(ProfileTest, UnreadableFileReadsAsDefaultsAndIsNotReplaced)
 
 TEST_F(ProfileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes regardless of permission bits";
     const std::string original = "[Option]\nLeftAuto=0\n";
     WriteProfile(original);
     fs::permissions(ProfileFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
-    EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+    {
+        // The file stays writable to its owner: only the folder's bits stop the write.
+        const CUnprivileged unprivileged({m_dir, ProfileFolder().parent_path()}, {ProfileFolder(), ProfileFile()});
+        EXPECT_FALSE(WriteProfileInt("Option", "LeftAuto", 7));
+        EXPECT_EQ(GetProfileInt("Option", "LeftAuto", 1), 0);
+    }
     fs::permissions(ProfileFolder(), fs::perms::owner_all);
     EXPECT_EQ(ReadText(ProfileFile()), original);
     EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{"ZELMORA.INI"});

@@ -1,5 +1,5 @@
 // Document windows and the document commands: New, New Window and the
-// titles, the framework's Open, Save and Save As, the recent files, Close,
+// titles, the application's Open, Save and Save As, the recent files, Close,
 // and closing while a text still loads.
 #include <QCloseEvent>
 #include <QLabel>
@@ -14,6 +14,7 @@
 #include "ui/file_dialogs.h"
 #include "shell/shell_support.h"
 #include "support/file_util.h"
+#include "support/gui_wait.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
             pDoc->m_resultList.AddTail(std::string(line) + "\r\n");
         pDoc->UpdateAllViews();
     }
-    // The framework's Open of `name` with no document window open.
+    // The application's Open of `name` with no document window open.
     void OpenThroughFramework(const std::string& path)
     {
         m_pModal->Expect([path](QWidget* pModal) {
@@ -127,7 +128,7 @@ TEST_F(DocumentTest, SaveAfterTheFrameworksOpenAsksForANameAndNeverOverwritesUna
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(Active()->windowTitle(), QStringLiteral("STORY.TXT"));
     CZelmoraGuiDoc* pDoc = Active()->GetDocument();
-    EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the framework's open loads nothing
+    EXPECT_EQ(pDoc->m_textList.GetCount(), 0u);  // the application's Open loads nothing
     AddResults(pDoc, {"lamp (n)"});
 
     // Ctrl+S: the Save As dialog comes, proposing a name of its own for the
@@ -260,12 +261,11 @@ protected:
         m_probe.stop();
         m_nLinesAfterLoad = m_pDoc->m_textList.GetCount();
     }
-    void WaitFor(const std::function<bool()>& done)
+    // Lets the program work until `done` holds (a window closed, the end).
+    template <class Done>
+    static bool WaitForProgram(Done done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            QTest::qWait(10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        return WaitFor(done, std::chrono::seconds(10), PumpEvents);
     }
 
     CZelmoraGuiDoc* m_pDoc = nullptr;
@@ -289,8 +289,7 @@ TEST_F(LongLoadTest, ClosingTheWindowStopsTheLoadAndClosesItOnceItReturned)
     // The load ended early, into a document that was still alive.
     EXPECT_GT(m_nLinesAfterLoad, 100u);
     EXPECT_LT(m_nLinesAfterLoad, 20000u);
-    WaitFor([&] { return pFrame.isNull(); });
-    EXPECT_TRUE(pFrame.isNull());
+    EXPECT_TRUE(WaitForProgram([&] { return pFrame.isNull(); }));
     EXPECT_EQ(Frame().GetFrames().size(), 0u);
     EXPECT_FALSE(Frame().IsDocumentMenuShown());
 }
@@ -308,8 +307,7 @@ TEST_F(LongLoadTest, ClosingOneOfTwoWindowsLetsTheLoadFinish)
         2);
     ASSERT_TRUE(m_bActed);
     EXPECT_EQ(m_nLinesAfterLoad, 20000u);  // the other window still shows the text
-    WaitFor([&] { return pFirst.isNull(); });
-    EXPECT_TRUE(pFirst.isNull());
+    EXPECT_TRUE(WaitForProgram([&] { return pFirst.isNull(); }));
     ASSERT_FALSE(pSecond.isNull());
     EXPECT_EQ(Frame().GetFrames(), std::vector<CSplitFrame*>{pSecond.data()});
 }
@@ -325,10 +323,8 @@ TEST_F(LongLoadTest, QuittingStopsTheLoadAndEndsOnceItReturned)
     EXPECT_TRUE(bStillShown);
     EXPECT_GT(m_nLinesAfterLoad, 100u);
     EXPECT_LT(m_nLinesAfterLoad, 20000u);
-    WaitFor([&] { return !Frame().isVisible(); });
-    EXPECT_FALSE(Frame().isVisible());
-    WaitFor([&] { return Frame().GetFrames().empty(); });
-    EXPECT_TRUE(Frame().GetFrames().empty());
+    EXPECT_TRUE(WaitForProgram([&] { return !Frame().isVisible(); }));
+    EXPECT_TRUE(WaitForProgram([&] { return Frame().GetFrames().empty(); }));
 }
 
 // A text large enough to be read on several threads (a segment of at least
@@ -470,7 +466,7 @@ TEST_F(DocumentTest, TileStacksTheWindowsAndArrangeLinesUpTheMinimisedOnes)
 
 namespace {
 
-// The framework's messages of Save As and of its open path, word for word,
+// The file messages of Save As and of the application's Open, word for word,
 // with the path in place of %1, the warning icon and the program's caption;
 // nothing changes after them. A path the open dialog itself refuses never
 // reaches the open path, a recent file does.

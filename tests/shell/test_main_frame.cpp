@@ -18,6 +18,7 @@
 #include "app/help_window.h"
 #include "app/print_setup_dlg.h"
 #include "shell/shell_support.h"
+#include "support/gui_wait.h"
 #include "support/scoped_env.h"
 #include "views/line_pane.h"
 #include "views/real_pane_dialogs.h"
@@ -184,7 +185,7 @@ TEST_F(MainFrameTest, TheKeysWorkWithNoDocumentWindowOpen)
     pFocus = QApplication::focusWidget() ? QApplication::focusWidget() : &Frame();
     QTest::keyClick(pFocus, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(m_pModal->AllHandled());
-    EXPECT_EQ(title, QString::fromUtf8("開く"));  // the framework's Open
+    EXPECT_EQ(title, QString::fromUtf8("開く"));  // the application's Open
     EXPECT_EQ(Frame().GetFrames().size(), 0u);
 }
 
@@ -307,8 +308,7 @@ TEST_F(MainFrameTest, ErrorInACommandAndInAnotherEventAreReportedAndTheProgramGo
         bThrown = true;
         throw CFileException(CFileException::readError, "/nowhere/dict.txt", 5);
     });
-    for (int i = 0; i < 100 && !m_pModal->AllHandled(); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(WaitFor([this] { return m_pModal->AllHandled(); }, std::chrono::seconds(10), PumpEvents));
     ASSERT_TRUE(bThrown);
     ASSERT_EQ(m_pModal->Messages().size(), 2u);
     EXPECT_EQ(m_pModal->Messages()[0].text, QString::fromUtf8("コマンドは失敗しました。"));

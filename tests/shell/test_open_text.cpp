@@ -15,6 +15,7 @@
 #include "ui/gui_message.h"
 #include "ui/status_message.h"
 #include "shell/shell_support.h"
+#include "support/gui_wait.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -43,22 +44,25 @@ struct CCountingView : IDocView {
     int m_nUpdates = 0;
 };
 
-// The names the dialog lists in its folder under the chosen filter.
-std::set<QString> ListedNames(QFileDialog& dialog)
+// The names the dialog lists in its folder under the chosen filter, once
+// they are `expected` or the wait is over: the model reads the folder on a
+// thread of its own.
+std::set<QString> ListedNames(QFileDialog& dialog, const std::set<QString>& expected)
 {
     auto* pModel = dialog.findChild<QFileSystemModel*>();
     auto* pList = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    std::set<QString> names;
     if (!pModel || !pList)
+        return {};
+    const auto listed = [pList] {
+        QAbstractItemModel* pShown = pList->model();
+        const QModelIndex root = pList->rootIndex();
+        std::set<QString> names;
+        for (int row = 0; row < pShown->rowCount(root); ++row)
+            names.insert(pShown->index(row, 0, root).data().toString());
         return names;
-    QAbstractItemModel* pShown = pList->model();
-    const QModelIndex root = pList->rootIndex();
-    for (int i = 0; i < 100 && pShown->rowCount(root) == 0; ++i)
-        QTest::qWait(10);
-    QTest::qWait(20);
-    for (int row = 0; row < pShown->rowCount(root); ++row)
-        names.insert(pShown->index(row, 0, root).data().toString());
-    return names;
+    };
+    WaitFor([&] { return listed() == expected; }, std::chrono::seconds(5), PumpEvents);
+    return listed();
 }
 
 TEST_F(OpenTextTest, DialogHasTheFourFiltersTheFirstSelectedInTheCurrentFolder)
@@ -81,16 +85,19 @@ TEST_F(OpenTextTest, FiltersIgnoreLetterCaseAndAllFilesListsNamesWithoutADot)
         WriteFile(name, "x\n");
     const auto dialog = MakeTextOpenDialog();
     dialog->show();
-    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"story.txt", "NOTES.TXT"}));
+    const std::set<QString> texts{"story.txt", "NOTES.TXT"};
+    EXPECT_EQ(ListedNames(*dialog, texts), texts);
     auto* pCombo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(pCombo, nullptr);
     // As the user picks them in the list.
     pCombo->setCurrentIndex(1);
     emit pCombo->activated(1);
-    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"Letter.Doc"}));
+    const std::set<QString> docs{"Letter.Doc"};
+    EXPECT_EQ(ListedNames(*dialog, docs), docs);
     pCombo->setCurrentIndex(3);
     emit pCombo->activated(3);
-    EXPECT_EQ(ListedNames(*dialog), (std::set<QString>{"story.txt", "NOTES.TXT", "Letter.Doc", "README", "page.htm"}));
+    const std::set<QString> all{"story.txt", "NOTES.TXT", "Letter.Doc", "README", "page.htm"};
+    EXPECT_EQ(ListedNames(*dialog, all), all);
     dialog->hide();
 }
 

@@ -21,6 +21,7 @@
 #include "profile/reading_options.h"
 #include "index/index_builder.h"
 #include "shell/shell_support.h"
+#include "support/gui_wait.h"
 #include "views/zelmora_view.h"
 
 namespace {
@@ -90,13 +91,9 @@ protected:
 
     // Lets the program work until `done` holds (a load or a hand-over).
     template <class Done>
-    static bool WaitFor(Done done)
+    static bool WaitForProgram(Done done)
     {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            ProcessEvents();
-            QTest::qWait(5);
-        }
-        return done();
+        return WaitFor(done, std::chrono::seconds(10), PumpEvents);
     }
 
     std::unique_ptr<QProcess> SecondStart(const QStringList& args)
@@ -198,7 +195,7 @@ TEST_F(OutsideFilesTest, FilesHandedOverOpenEachInANewWindow)
     ASSERT_TRUE(Frame().windowState() & Qt::WindowMinimized);
     const QString socket = CInstanceChannel::SocketPath(QString::fromStdString(ProfileDirectory()));
     ASSERT_TRUE(CInstanceChannel::HandOver(socket, {Path("plain.txt"), Path("third.txt")}));
-    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    ASSERT_TRUE(WaitForProgram([this] { return Frame().GetFrames().size() == 3; }));
     EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1", "Zelmor2 - plain.txt", "Zelmor3 - third.txt"}));
     EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
@@ -220,7 +217,7 @@ TEST_F(OutsideFilesTest, AHandOverWaitsForTheProgramToListen)
     std::vector<std::string> received;
     CInstanceChannel channel;
     ASSERT_TRUE(channel.Listen(socket, [&](const std::vector<std::string>& paths) { received = paths; }));
-    const bool bReceived = WaitFor([&] { return bDone && !received.empty(); });
+    const bool bReceived = WaitForProgram([&] { return bDone && !received.empty(); });
     second.join();
     ASSERT_TRUE(bReceived);
     EXPECT_TRUE(bHanded);
@@ -239,7 +236,7 @@ TEST_F(OutsideFilesTest, FilesHandedOverDuringStartUpOpenAfterTheFirstWindow)
                                        {Path("plain.txt")});
             bDone = true;
         });
-        WaitFor([&] { return bDone.load(); });
+        WaitForProgram([&] { return bDone.load(); });
         second.join();
         nFramesMeanwhile = App().GetMainFrame()->GetFrames().size();
         Dismiss(pModal);
@@ -249,7 +246,7 @@ TEST_F(OutsideFilesTest, FilesHandedOverDuringStartUpOpenAfterTheFirstWindow)
     m_bStarted = true;
     EXPECT_TRUE(m_pModal->AllHandled());
     EXPECT_EQ(nFramesMeanwhile, 0u);
-    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 2; }));
+    ASSERT_TRUE(WaitForProgram([this] { return Frame().GetFrames().size() == 2; }));
     EXPECT_EQ(Titles(Frame()), (QStringList{"Zelmor1 - third.txt", "Zelmor2 - plain.txt"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[0]), (Lines{"gamma"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
@@ -263,7 +260,7 @@ TEST_F(OutsideFilesTest, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    ASSERT_TRUE(WaitForProgram([this] { return Frame().GetFrames().size() == 3; }));
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"don't ?"}));
 
@@ -294,7 +291,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnAPaneLoadIntoItsWindowTheRestIntoNewOnes)
     ASSERT_NE(pFrame, nullptr);
     auto* pText = static_cast<CZelmoraView*>(pFrame->GetPane(0));
     ASSERT_TRUE(DropFiles(pText->viewport(), {Path("plain.txt"), Path("third.txt")}));
-    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 2; }));
+    ASSERT_TRUE(WaitForProgram([this] { return Frame().GetFrames().size() == 2; }));
     EXPECT_EQ(TextOf(pFrame), (Lines{"alpha", "beta"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"gamma"}));
     // The pane painted the text it now holds.
@@ -303,7 +300,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnAPaneLoadIntoItsWindowTheRestIntoNewOnes)
     // A second drop on the result pane replaces the text, as Open does.
     auto* pResult = static_cast<QAbstractScrollArea*>(pFrame->GetPane(1));
     ASSERT_TRUE(DropFiles(pResult->viewport(), {Path("today.txt")}));
-    WaitFor([pFrame] { return TextOf(pFrame) == Lines{"don't ?"}; });
+    WaitForProgram([pFrame] { return TextOf(pFrame) == Lines{"don't ?"}; });
     EXPECT_EQ(TextOf(pFrame), (Lines{"don't ?"}));
     EXPECT_EQ(Frame().GetFrames().size(), 2u);
 }
@@ -313,7 +310,7 @@ TEST_F(OutsideFilesTest, FilesDroppedElsewhereOpenEachInANewWindow)
     Start();
     // On the empty part of the window area, which passes it to the main window.
     ASSERT_TRUE(DropFiles(Frame().GetMdiArea()->viewport(), {Path("plain.txt"), Path("third.txt")}));
-    ASSERT_TRUE(WaitFor([this] { return Frame().GetFrames().size() == 3; }));
+    ASSERT_TRUE(WaitForProgram([this] { return Frame().GetFrames().size() == 3; }));
     EXPECT_TRUE(TextOf(Frame().GetFrames()[0]).empty());
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"alpha", "beta"}));
     EXPECT_EQ(TextOf(Frame().GetFrames()[2]), (Lines{"gamma"}));

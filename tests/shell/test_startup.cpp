@@ -17,6 +17,7 @@
 #include "profile/reading_options.h"
 #include "dialogs/settings_dlg.h"
 #include "shell/shell_support.h"
+#include "support/wait_for.h"
 #include "views/preview_pages.h"
 
 namespace {
@@ -158,9 +159,8 @@ TEST_F(StartupWithDirTest, InstanceOnAnotherProfileStarts)
     auto other = StartProgram(otherConfig, Path("runtime"));
     // It runs: it holds its own profile's lock and stays up.
     const std::string lock = otherConfig + "/zelmora/zelmora.lock";
-    for (int i = 0; i < 400 && !std::filesystem::exists(lock); ++i)
-        other->waitForFinished(50);
-    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(lock); }, std::chrono::seconds(20),
+                        [&] { other->waitForFinished(50); }));
     EXPECT_EQ(other->state(), QProcess::Running);
     other->terminate();
     if (!other->waitForFinished(10000))
@@ -203,8 +203,8 @@ TEST_F(StartupWithDirTest, ALockFileNamingAnInstanceOnAnotherProfileIsTakenOver)
     WriteFile("other/zelmora/ZELMORA.INI", "[Index]\nDir=" + Prefix() + "\n");
     auto other = StartProgram(otherConfig, Path("runtime"));
     const std::string otherLock = otherConfig + "/zelmora/zelmora.lock";
-    for (int i = 0; i < 400 && !std::filesystem::exists(otherLock); ++i)
-        other->waitForFinished(50);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(otherLock); }, std::chrono::seconds(20),
+                        [&] { other->waitForFinished(50); }));
     ASSERT_EQ(other->state(), QProcess::Running);
     std::filesystem::create_directories(m_dir / "config" / "zelmora");
     WriteFile("config/zelmora/zelmora.lock", std::to_string(other->processId()) + "\nzelmora\n\n");
@@ -285,8 +285,8 @@ TEST_P(EndOnSignalTest, EndsAsExitDoes)
     auto program = StartProgram((m_dir / "config").string(), Path("runtime"),
                                 {QString::fromStdString(Path("read.txt"))});
     const std::string lock = profile + "/zelmora.lock";
-    for (int i = 0; i < 400 && !std::filesystem::exists(lock) && program->state() == QProcess::Running; ++i)
-        program->waitForFinished(25);
+    WaitFor([&] { return std::filesystem::exists(lock) || program->state() != QProcess::Running; },
+            std::chrono::seconds(10), [&] { program->waitForFinished(25); });
     ASSERT_EQ(program->state(), QProcess::Running);
     const auto before = written();
     ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.signo), 0);

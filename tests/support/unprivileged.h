@@ -2,9 +2,11 @@
 // Permission bits do not bind the superuser, and CI runs the suite as root.
 // While a CUnprivileged lives, a root process checks permissions as the user
 // "nobody" (its effective ids only, so they come back at the end); for any
-// other user it changes nothing. The folders given are opened to others for
-// reading and walking, so nobody can reach a test's fixture in its
-// owner-only temporary folder.
+// other user it changes nothing. The folders in `reachable` are opened to
+// others for reading and walking, so nobody can reach a test's fixture in its
+// owner-only temporary folder; the files and folders in `owned` become
+// nobody's, so that their owner's permission bits are the ones that count, as
+// they do for the user who made them.
 
 #include <grp.h>
 #include <pwd.h>
@@ -19,7 +21,8 @@
 
 class CUnprivileged {
 public:
-    explicit CUnprivileged(std::initializer_list<std::filesystem::path> reachable = {})
+    explicit CUnprivileged(std::initializer_list<std::filesystem::path> reachable = {},
+                           std::initializer_list<std::filesystem::path> owned = {})
     {
         if (::geteuid() != 0)
             return;
@@ -32,6 +35,10 @@ public:
         if (const passwd* pUser = ::getpwnam("nobody")) {
             uid = pUser->pw_uid;
             gid = pUser->pw_gid;
+        }
+        for (const fs::path& path : owned) {
+            if (::chown(path.c_str(), uid, gid) != 0)
+                ADD_FAILURE() << "cannot give " << path << " to nobody";
         }
         // The group first: without root's uid it could not be changed.
         if (::setegid(gid) != 0 || ::seteuid(uid) != 0) {

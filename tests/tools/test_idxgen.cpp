@@ -17,6 +17,7 @@
 #include "support/built_index.h"
 #include "support/index_fixture.h"
 #include "support/run_program.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -165,8 +166,15 @@ TEST_F(IdxgenProgramTest, ASignalLeavesOneIndexAndNoOtherFile)
             }
             return false;
         };
-        for (int i = 0; i < 20000 && !signShows(); ++i)
-            ::usleep(100);
+        // A build that ends before the sign shows ends the wait too (waited on,
+        // not reaped).
+        const auto ended = [child] {
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == child;
+        };
+        // Short naps: the lock shows only while the dictionary is read.
+        WaitFor([&] { return signShows() || ended(); }, std::chrono::seconds(10), [] { ::usleep(100); });
         ::kill(child, signo);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -232,7 +232,7 @@ TEST(LogFontTest, MapsTheDescriptionToAQtFont)
     EXPECT_LE(QFontMetrics(font).height(), 20);
     EXPECT_GE(QFontMetrics(font).height(), 17);
 
-    // An all-zero description is the platform's default font.
+    // An all-zero description is the application's default font.
     const QFont fallback = CreateFontIndirect(LOGFONT{});
     EXPECT_EQ(fallback.pixelSize(), QFont().pixelSize());
     EXPECT_EQ(fallback.family(), QFont().family());

@@ -179,7 +179,7 @@ TEST_F(LinePaneTest, TheAreaFitsTheMeasuredRowsAndStepsByRowsAndCells)
         SetText(std::vector<std::string>(static_cast<std::size_t>(c.lines), c.line));
         const int height = h * c.lines;
         // The measured row, so its end can always be shown; an empty list
-        // keeps the old area of 20 pixels less a cell.
+        // is the 20-pixel margin less a cell wide.
         const qreal row = c.lines == 0 ? -cell : LineWidth(c.line, CCellAdvances(*m_pText->GetDisplayFont(),
                                                                                  m_pText->viewport()));
         const int width = qCeil(row) + 20;
@@ -199,7 +199,7 @@ TEST_F(LinePaneTest, TheAreaFitsTheMeasuredRowsAndStepsByRowsAndCells)
     m_pText->horizontalScrollBar()->setValue(m_pText->horizontalScrollBar()->maximum());
     EXPECT_GE(m_pText->horizontalScrollBar()->value() + client.width(), qCeil(2047 * cell));
 
-    // No 16-bit cap: the last of 3000 rows can be scrolled into view and painted.
+    // Past 32767 pixels: the last of 3000 rows can be scrolled into view and painted.
     std::vector<std::string> lines(3000, "filler");
     lines.back() = "\x1blast";
     ASSERT_TRUE(WriteProfileString("Color", "HlTxtColor", "255"));

@@ -2,10 +2,21 @@
 // and what becomes of a file error that escapes it.
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file_exception.h"
+#include "support/modal_driver.h"
+#include "support/temp_folder.h"
+#include "ui/cmd_target.h"
 #include "ui/command_router.h"
-#include "shell/shell_support.h"
+#include "ui/resource.h"
+#include "views/zelmora_gui_doc.h"
 
 namespace {
 
