@@ -704,7 +704,7 @@ std::span<const SCommand<CLinePane>> CLinePane::Commands()
     using P = CLinePane;
     static constexpr SCommand<P> kCommands[] = {
         {ID_FILE_OPEN, [](P& p) { p.OnFileOpen(); }},
-        {ID_TEXT_OUTPUT, [](P&) {},  // inert
+        {ID_TEXT_OUTPUT, [](P&) { /* inert */ },
          [](const P& p) { return p.m_eList == EShownList::text && !p.m_pDoc->m_textList.IsEmpty(); }},
         {ID_TRANSLATION_AID, [](P& p) { p.OnTranslationAid(); }, [](const P&) { return false; }},
         {ID_TEXT_COLOR, [](P& p) { p.OnTextColor(); }},
