@@ -550,39 +550,38 @@ bool CMainFrame::event(QEvent* pEvent)
     return QMainWindow::event(pEvent);
 }
 
-bool CMainFrame::OnCommand(int nID)
+std::span<const SCommand<CMainFrame>> CMainFrame::Commands()
 {
-    switch (nID) {
-    case ID_VIEW_TOOLBAR: m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this)); return true;
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisibleTo(this)); return true;
-    case ID_OPTION_INFLECTIONS:
-        // Stored at once: the next lookup reads it.
-        if (!SetReadingOption(EReadingOption::inflections, !IsReadingOptionOn(EReadingOption::inflections)))
-            ShowProfileWriteError();
-        return true;
-    case ID_WINDOW_NEW:
-        if (CSplitFrame* pFrame = GetActiveFrame())
-            m_pTemplate->CreateNewFrame(pFrame->GetDocument());
-        return true;
-    case ID_WINDOW_CASCADE: OnWindowCascade(); return true;
-    case ID_WINDOW_TILE_HORZ: OnWindowTileHorz(); return true;
-    case ID_WINDOW_ARRANGE: OnWindowArrange(); return true;
-    default: return false;
-    }
+    using M = CMainFrame;
+    constexpr SCommand<M>::Enabled kWithWindow = [](const M& m) { return m.GetActiveFrame() != nullptr; };
+    static constexpr SCommand<M> kCommands[] = {
+        {ID_VIEW_TOOLBAR, [](M& m) { m.ToggleBar(m.m_wndToolBar); }},
+        {ID_VIEW_STATUS_BAR, [](M& m) { m.ToggleBar(m.statusBar()); }},
+        {ID_OPTION_INFLECTIONS, [](M& m) { m.OnOptionInflections(); }},
+        {ID_WINDOW_NEW, [](M& m) { m.OnWindowNew(); }, kWithWindow},
+        {ID_WINDOW_CASCADE, [](M& m) { m.OnWindowCascade(); }, kWithWindow},
+        {ID_WINDOW_TILE_HORZ, [](M& m) { m.OnWindowTileHorz(); }, kWithWindow},
+        {ID_WINDOW_ARRANGE, [](M& m) { m.OnWindowArrange(); }, kWithWindow},
+    };
+    return kCommands;
 }
 
-std::optional<bool> CMainFrame::OnUpdateCommand(int nID) const
+void CMainFrame::ToggleBar(QWidget* pBar)
 {
-    switch (nID) {
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-    case ID_OPTION_INFLECTIONS: return true;
-    case ID_WINDOW_NEW:
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_ARRANGE: return GetActiveFrame() != nullptr;
-    default: return std::nullopt;
-    }
+    pBar->setVisible(!pBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnOptionInflections()
+{
+    // Stored at once: the next lookup reads it.
+    if (!SetReadingOption(EReadingOption::inflections, !IsReadingOptionOn(EReadingOption::inflections)))
+        ShowProfileWriteError();
+}
+
+void CMainFrame::OnWindowNew()
+{
+    if (CSplitFrame* pFrame = GetActiveFrame())
+        m_pTemplate->CreateNewFrame(pFrame->GetDocument());
 }
 
 namespace {

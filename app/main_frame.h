@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CCommandTable<CMainFrame> {
     Q_OBJECT
 
 public:
@@ -72,8 +73,8 @@ public:
     QAction* GetWindowKeyAction(int nIndex) const { return m_windowKeyActions[nIndex]; }
     enum { kCloseWindowKey, kNextWindowKey, kPrevWindowKey };
 
-    bool OnCommand(int nID) override;
-    std::optional<bool> OnUpdateCommand(int nID) const override;
+    // The bars, the inflections option and the window commands.
+    static std::span<const SCommand<CMainFrame>> Commands();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -102,6 +103,9 @@ private:
     void UpdateIndicators();
     void CloseWhenIdle();
 
+    void ToggleBar(QWidget* pBar);
+    void OnOptionInflections();
+    void OnWindowNew();
     void OnWindowCascade();
     void OnWindowTileHorz();
     void OnWindowArrange();

@@ -319,43 +319,35 @@ SCommandRoute CZelmoraApp::Route() const
     return route;
 }
 
-bool CZelmoraApp::OnCommand(int nID)
+std::span<const SCommand<CZelmoraApp>> CZelmoraApp::Commands()
 {
-    switch (nID) {
-    case ID_FILE_NEW: OnFileNew(); return true;
-    case ID_FILE_OPEN: OnFileOpen(); return true;
-    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
-    case ID_FILE_MRU_FILE1:
-    case ID_FILE_MRU_FILE2:
-    case ID_FILE_MRU_FILE3:
-    case ID_FILE_MRU_FILE4: OnOpenRecentFile(nID - ID_FILE_MRU_FILE1); return true;
-    case ID_APP_EXIT:
-        if (m_pMainFrame)
-            m_pMainFrame->close();
-        return true;
-    case ID_APP_ABOUT: OnAppAbout(); return true;
-    case ID_HELP_INDEX:
-    case ID_HELP: OnHelpIndex(); return true;
-    default: return false;
-    }
+    using A = CZelmoraApp;
+    static constexpr SCommand<A> kCommands[] = {
+        {ID_FILE_NEW, [](A& a) { a.OnFileNew(); }},
+        {ID_FILE_OPEN, [](A& a) { a.OnFileOpen(); }},
+        {ID_FILE_PRINT_SETUP, [](A& a) { a.OnFilePrintSetup(); }},
+        // A slot of the recent files is enabled while it holds a path.
+        {ID_FILE_MRU_FILE1, [](A& a) { a.OnOpenRecentFile(0); }, [](const A& a) { return a.IsRecentFileShown(0); }},
+        {ID_FILE_MRU_FILE2, [](A& a) { a.OnOpenRecentFile(1); }, [](const A& a) { return a.IsRecentFileShown(1); }},
+        {ID_FILE_MRU_FILE3, [](A& a) { a.OnOpenRecentFile(2); }, [](const A& a) { return a.IsRecentFileShown(2); }},
+        {ID_FILE_MRU_FILE4, [](A& a) { a.OnOpenRecentFile(3); }, [](const A& a) { return a.IsRecentFileShown(3); }},
+        {ID_APP_EXIT, [](A& a) { a.OnAppExit(); }},
+        {ID_APP_ABOUT, [](A& a) { a.OnAppAbout(); }},
+        {ID_HELP_INDEX, [](A& a) { a.OnHelpIndex(); }},
+        {ID_HELP, [](A& a) { a.OnHelpIndex(); }},
+    };
+    return kCommands;
 }
 
-std::optional<bool> CZelmoraApp::OnUpdateCommand(int nID) const
+bool CZelmoraApp::IsRecentFileShown(int nIndex) const
 {
-    switch (nID) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP:
-    case ID_APP_EXIT:
-    case ID_APP_ABOUT:
-    case ID_HELP_INDEX:
-    case ID_HELP: return true;
-    case ID_FILE_MRU_FILE1:
-    case ID_FILE_MRU_FILE2:
-    case ID_FILE_MRU_FILE3:
-    case ID_FILE_MRU_FILE4: return nID - ID_FILE_MRU_FILE1 < m_recentFiles.GetShownCount();
-    default: return std::nullopt;
-    }
+    return nIndex < m_recentFiles.GetShownCount();
+}
+
+void CZelmoraApp::OnAppExit()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->close();
 }
 
 void CZelmoraApp::OnFileNew()

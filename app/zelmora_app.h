@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class CInstanceLock;
 class QPrinter;
 class QTranslator;
 
-class CZelmoraApp : public QApplication, public CCmdTarget {
+class CZelmoraApp : public QApplication, public CCommandTable<CZelmoraApp> {
     Q_OBJECT
 
 public:
@@ -58,8 +59,8 @@ public:
     // The panes of the document windows made from now on.
     void SetPaneFactory(CSplitFrame::SPaneFactory panes) { m_panes = std::move(panes); }
 
-    bool OnCommand(int nID) override;
-    std::optional<bool> OnUpdateCommand(int nID) const override;
+    // New, Open, the recent files, print setup, Exit, About and help.
+    static std::span<const SCommand<CZelmoraApp>> Commands();
 
     void OnFileNew();
     void OnFileOpen();
@@ -69,6 +70,8 @@ public:
     void OnHelpIndex();
 
 private:
+    bool IsRecentFileShown(int nIndex) const;
+    void OnAppExit();
     SCommandRoute Route() const;
     void AddToRecentFileList(const std::string& path);
     void OpenCommandLineFiles();

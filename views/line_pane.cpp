@@ -691,38 +691,23 @@ bool CLinePane::PrintPage(QPrinter& printer)
     return true;
 }
 
-bool CLinePane::OnCommand(int nID)
+std::span<const SCommand<CLinePane>> CLinePane::Commands()
 {
-    switch (nID) {
-    case ID_FILE_OPEN: OnFileOpen(); return true;
-    case ID_TEXT_OUTPUT: return true;  // inert
-    case ID_TRANSLATION_AID: OnTranslationAid(); return true;
-    case ID_TEXT_COLOR: OnTextColor(); return true;
-    case ID_BK_COLOR: OnBkColor(); return true;
-    case ID_FONT: OnFont(); return true;
-    case ID_SETTINGS: OnSettings(); return true;
-    case ID_EDIT_COPY: OnEditCopy(); return true;
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
-    default: return false;
-    }
-}
-
-std::optional<bool> CLinePane::OnUpdateCommand(int nID) const
-{
-    switch (nID) {
-    case ID_TEXT_OUTPUT: return !m_pDoc->m_textList.IsEmpty();
-    case ID_TRANSLATION_AID: return false;
-    case ID_EDIT_COPY: return !m_pDoc->m_resultList.IsEmpty();
-    case ID_FILE_OPEN:
-    case ID_TEXT_COLOR:
-    case ID_BK_COLOR:
-    case ID_FONT:
-    case ID_SETTINGS:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW: return true;
-    default: return std::nullopt;
-    }
+    using P = CLinePane;
+    static constexpr SCommand<P> kCommands[] = {
+        {ID_FILE_OPEN, [](P& p) { p.OnFileOpen(); }},
+        {ID_TEXT_OUTPUT, [](P&) { /* inert */ },
+         [](const P& p) { return p.m_eList == EShownList::text && !p.m_pDoc->m_textList.IsEmpty(); }},
+        {ID_TRANSLATION_AID, [](P& p) { p.OnTranslationAid(); }, [](const P&) { return false; }},
+        {ID_TEXT_COLOR, [](P& p) { p.OnTextColor(); }},
+        {ID_BK_COLOR, [](P& p) { p.OnBkColor(); }},
+        {ID_FONT, [](P& p) { p.OnFont(); }},
+        {ID_SETTINGS, [](P& p) { p.OnSettings(); }},
+        {ID_EDIT_COPY, [](P& p) { p.OnEditCopy(); }, [](const P& p) { return !p.m_pDoc->m_resultList.IsEmpty(); }},
+        {ID_FILE_PRINT, [](P& p) { p.OnFilePrint(); }},
+        {ID_FILE_PRINT_PREVIEW, [](P& p) { p.OnFilePrintPreview(); }},
+    };
+    return kCommands;
 }
 
 void CLinePane::OnFileOpen()

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ struct CPaneRow {
     CRowSpan span;
 };
 
-class CLinePane : public QAbstractScrollArea, public CCmdTarget, public IDocView {
+class CLinePane : public QAbstractScrollArea, public CCommandTable<CLinePane>, public IDocView {
     Q_OBJECT
     friend class CLinePaneAccessible;
 
@@ -56,8 +57,8 @@ public:
     // then a full repaint.
     void OnUpdate() override;
 
-    bool OnCommand(int nID) override;
-    std::optional<bool> OnUpdateCommand(int nID) const override;
+    // Both panes' commands; text output is offered by the text pane alone.
+    static std::span<const SCommand<CLinePane>> Commands();
 
     // One page as the pane shows it: the rows visible in the pane from the
     // first visible one, one pane pixel to 1/96 inch. False when the printer

@@ -184,20 +184,16 @@ void CSplitFrame::KeepSplitBar()
         WriteTextPaneWidth(m_wndSplitter->sizes().value(0));
 }
 
-bool CSplitFrame::OnCommand(int nID)
+std::span<const SCommand<CSplitFrame>> CSplitFrame::Commands()
 {
-    if (nID != ID_NEXT_PANE && nID != ID_PREV_PANE)
-        return false;
+    using F = CSplitFrame;
     // Two panes: the next one and the previous one are the same.
-    SetActivePane(1 - m_nActivePane);
-    return true;
-}
-
-std::optional<bool> CSplitFrame::OnUpdateCommand(int nID) const
-{
-    if (nID == ID_NEXT_PANE || nID == ID_PREV_PANE)
-        return true;
-    return std::nullopt;
+    constexpr SCommand<F>::Run kOtherPane = [](F& f) { f.SetActivePane(1 - f.m_nActivePane); };
+    static constexpr SCommand<F> kCommands[] = {
+        {ID_NEXT_PANE, kOtherPane},
+        {ID_PREV_PANE, kOtherPane},
+    };
+    return kCommands;
 }
 
 void CSplitFrame::changeEvent(QEvent* pEvent)

@@ -9,13 +9,14 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "ui/cmd_target.h"
 
 class CZelmoraGuiDoc;
 class QSplitter;
 
-class CSplitFrame : public QMdiSubWindow, public CCmdTarget {
+class CSplitFrame : public QMdiSubWindow, public CCommandTable<CSplitFrame> {
     Q_OBJECT
 
 public:
@@ -61,8 +62,8 @@ public:
     // True from the start of the destructor: no longer a target of commands.
     bool IsBeingDestroyed() const { return m_bDestroying; }
 
-    bool OnCommand(int nID) override;
-    std::optional<bool> OnUpdateCommand(int nID) const override;
+    // The next pane and the previous one.
+    static std::span<const SCommand<CSplitFrame>> Commands();
 
 signals:
     void activePaneChanged();

@@ -1,20 +1,12 @@
 #include "views/zel_disp_view.h"
 
 #include "profile/reading_options.h"
-#include "ui/resource.h"
 
 CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::result, true, pParent)
 {
     setObjectName(QStringLiteral("resultPane"));
     setAccessibleName(QString::fromUtf8("辞書引きの結果"));
-}
-
-std::optional<bool> CZelDispView::OnUpdateCommand(int nID) const
-{
-    if (nID == ID_TEXT_OUTPUT)
-        return false;
-    return CLinePane::OnUpdateCommand(nID);
 }
 
 std::vector<std::string> CZelDispView::WordsToMark() const

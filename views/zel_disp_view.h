@@ -10,8 +10,6 @@ class CZelDispView : public CLinePane {
 public:
     explicit CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent = nullptr);
 
-    std::optional<bool> OnUpdateCommand(int nID) const override;
-
 protected:
     // The looked-up word, phrase or base forms, while the profile asks for it.
     std::vector<std::string> WordsToMark() const override;

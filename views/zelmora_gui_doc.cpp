@@ -321,27 +321,15 @@ bool CZelmoraGuiDoc::DoSave(const std::string& path)
     return true;
 }
 
-bool CZelmoraGuiDoc::OnCommand(int nID)
+std::span<const SCommand<CZelmoraGuiDoc>> CZelmoraGuiDoc::Commands()
 {
-    switch (nID) {
-    case ID_FILE_SAVE: DoFileSave(); return true;
-    case ID_FILE_SAVE_AS: DoSave(std::string()); return true;
-    case ID_FILE_CLOSE:
-        if (m_pHost)
-            m_pHost->CloseDocument(this);
-        return true;
-    default: return false;
-    }
-}
-
-std::optional<bool> CZelmoraGuiDoc::OnUpdateCommand(int nID) const
-{
-    switch (nID) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILE_CLOSE: return true;
-    default: return std::nullopt;
-    }
+    using D = CZelmoraGuiDoc;
+    static constexpr SCommand<D> kCommands[] = {
+        {ID_FILE_SAVE, [](D& d) { d.DoFileSave(); }},
+        {ID_FILE_SAVE_AS, [](D& d) { d.DoSave(std::string()); }},
+        {ID_FILE_CLOSE, [](D& d) { if (d.m_pHost) d.m_pHost->CloseDocument(&d); }},
+    };
+    return kCommands;
 }
 
 bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)

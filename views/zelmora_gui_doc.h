@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
     virtual void OnDocumentMessage(CZelmoraGuiDoc* pDoc);
 };
 
-class CZelmoraGuiDoc : public CZelmoraDoc, public CCmdTarget {
+class CZelmoraGuiDoc : public CZelmoraDoc, public CCommandTable<CZelmoraGuiDoc> {
 public:
     CZelmoraGuiDoc();
     ~CZelmoraGuiDoc() override;
@@ -134,8 +135,8 @@ public:
     bool DoFileSave();
     bool DoSave(const std::string& path);  // empty: ask (Save As)
 
-    bool OnCommand(int nID) override;
-    std::optional<bool> OnUpdateCommand(int nID) const override;
+    // Save, Save As and Close.
+    static std::span<const SCommand<CZelmoraGuiDoc>> Commands();
 
     CTranslationAidDlg m_translationAidDlg;  // inert: never shown
     // What the result panes mark: the word, phrase or base forms the last

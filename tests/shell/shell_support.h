@@ -50,7 +50,7 @@ inline CZelmoraApp& App() { return *static_cast<CZelmoraApp*>(qApp); }
 // with result lines), the colours, the font, Settings, print and preview; the
 // text pane's text output is enabled with text lines, the result pane's never;
 // translation aid is always greyed.
-class CFakePane : public QAbstractScrollArea, public CCmdTarget, public IDocView {
+class CFakePane : public QAbstractScrollArea, public CCommandTable<CFakePane>, public IDocView {
 public:
     CFakePane(CZelmoraGuiDoc* pDoc, bool bText, QWidget* pParent)
         : QAbstractScrollArea(pParent), m_pDoc(pDoc), m_bText(bText)
@@ -60,50 +60,42 @@ public:
     }
     ~CFakePane() override { m_pDoc->RemoveView(this); }
 
-    bool OnCommand(int nID) override
+    static std::span<const SCommand<CFakePane>> Commands()
+    {
+        using P = CFakePane;
+        static constexpr SCommand<P> kCommands[] = {
+            {ID_FILE_OPEN, [](P& p) { p.Open(); }},
+            {ID_EDIT_COPY, [](P& p) { p.Record(ID_EDIT_COPY); },
+             [](const P& p) { return p.m_pDoc->m_resultList.GetCount() != 0; }},
+            {ID_FONT, [](P& p) { p.Record(ID_FONT); }},
+            {ID_TEXT_COLOR, [](P& p) { p.Record(ID_TEXT_COLOR); }},
+            {ID_BK_COLOR, [](P& p) { p.Record(ID_BK_COLOR); }},
+            {ID_SETTINGS, [](P& p) { p.Record(ID_SETTINGS); }},
+            {ID_TEXT_OUTPUT, [](P& p) { p.Record(ID_TEXT_OUTPUT); },
+             [](const P& p) { return p.m_bText && p.m_pDoc->m_textList.GetCount() != 0; }},
+            {ID_TRANSLATION_AID, [](P& p) { p.Record(ID_TRANSLATION_AID); }, [](const P&) { return false; }},
+            {ID_FILE_PRINT, [](P& p) { p.Record(ID_FILE_PRINT); }},
+            {ID_FILE_PRINT_PREVIEW, [](P& p) { p.Record(ID_FILE_PRINT_PREVIEW); }},
+        };
+        return kCommands;
+    }
+
+    void Record(int nID)
     {
         if (nID == s_nThrowOn)
             throw CFileException(CFileException::readError, "/nowhere/text.txt", 5);
-        switch (nID) {
-        case ID_FILE_OPEN:
-            m_commands.push_back(nID);
-            {
-                // Whatever the open routine does, the views are updated.
-                struct SUpdate {
-                    CZelmoraGuiDoc* pDoc;
-                    ~SUpdate() { pDoc->UpdateAllViews(); }
-                } update{m_pDoc};
-                m_pDoc->OpenTextFile();
-            }
-            return true;
-        case ID_EDIT_COPY:
-        case ID_FONT:
-        case ID_TEXT_COLOR:
-        case ID_BK_COLOR:
-        case ID_SETTINGS:
-        case ID_TEXT_OUTPUT:
-        case ID_TRANSLATION_AID:
-        case ID_FILE_PRINT:
-        case ID_FILE_PRINT_PREVIEW: m_commands.push_back(nID); return true;
-        default: return false;
-        }
+        m_commands.push_back(nID);
     }
 
-    std::optional<bool> OnUpdateCommand(int nID) const override
+    void Open()
     {
-        switch (nID) {
-        case ID_EDIT_COPY: return m_pDoc->m_resultList.GetCount() != 0;
-        case ID_TEXT_OUTPUT: return m_bText && m_pDoc->m_textList.GetCount() != 0;
-        case ID_TRANSLATION_AID: return false;
-        case ID_FILE_OPEN:
-        case ID_FONT:
-        case ID_TEXT_COLOR:
-        case ID_BK_COLOR:
-        case ID_SETTINGS:
-        case ID_FILE_PRINT:
-        case ID_FILE_PRINT_PREVIEW: return true;
-        default: return std::nullopt;
-        }
+        Record(ID_FILE_OPEN);
+        // Whatever the open routine does, the views are updated.
+        struct SUpdate {
+            CZelmoraGuiDoc* pDoc;
+            ~SUpdate() { pDoc->UpdateAllViews(); }
+        } update{m_pDoc};
+        m_pDoc->OpenTextFile();
     }
 
     void OnUpdate() override { ++m_nUpdates; }

@@ -1,5 +1,5 @@
 // The two menu bars, the accelerators and the prompts as the main window
-// shows them.
+// shows them; the command tables of the targets on the route.
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMenu>
@@ -9,10 +9,12 @@
 #include <QToolBar>
 
 #include <set>
+#include <vector>
 
 #include "app/command_table.h"
 #include "profile/reading_options.h"
 #include "shell/shell_support.h"
+#include "views/line_pane.h"
 
 namespace {
 
@@ -361,6 +363,52 @@ TEST(CommandTableTest, EveryMenuCommandHasAnAction)
     }
     for (const SAccelerator& accel : Accelerators())
         EXPECT_TRUE(all.count(accel.nID)) << accel.nID;
+}
+
+// A target's table as the checks need it: the ids, and whether each row runs something.
+struct STargetTable {
+    const char* pszName;
+    std::vector<int> ids;
+    std::vector<bool> runs;
+};
+
+template <class T>
+STargetTable TableOf(const char* pszName)
+{
+    STargetTable table{pszName, {}, {}};
+    for (const SCommand<T>& row : T::Commands()) {
+        table.ids.push_back(row.nID);
+        table.runs.push_back(row.run != nullptr);
+    }
+    return table;
+}
+
+TEST(CommandTableTest, EachTargetListsCommandsTheProgramSendsEachOnce)
+{
+    std::set<int> sent(AllCommands().begin(), AllCommands().end());
+    sent.insert(ID_HELP);  // handled as the help index, though nothing sends it
+    const STargetTable tables[] = {
+        TableOf<CLinePane>("pane"),       TableOf<CZelmoraGuiDoc>("document"), TableOf<CSplitFrame>("window"),
+        TableOf<CMainFrame>("main frame"), TableOf<CZelmoraApp>("application"),
+    };
+    for (const STargetTable& table : tables) {
+        std::set<int> seen;
+        for (std::size_t i = 0; i < table.ids.size(); ++i) {
+            const int nID = table.ids[i];
+            EXPECT_TRUE(table.runs[i]) << table.pszName << " " << nID;
+            // A second row of an id would never be asked.
+            EXPECT_TRUE(seen.insert(nID).second) << table.pszName << " lists " << nID << " twice";
+            EXPECT_TRUE(sent.count(nID)) << table.pszName << " handles " << nID << ", which nothing sends";
+        }
+    }
+}
+
+TEST(CommandTableTest, TheShellsFakePaneHandlesWhatTheRealPaneHandles)
+{
+    // Otherwise a pane command would go on along the route in the shell tests.
+    const std::vector<int> real = TableOf<CLinePane>("pane").ids;
+    const std::vector<int> fake = TableOf<CFakePane>("fake pane").ids;
+    EXPECT_EQ(std::set<int>(fake.begin(), fake.end()), std::set<int>(real.begin(), real.end()));
 }
 
 }  // namespace

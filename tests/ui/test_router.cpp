@@ -20,47 +20,59 @@
 
 namespace {
 
-// A target with a table of commands: handled with or without an enable rule.
-class CTableTarget : public CCmdTarget {
+// Targets with tables of commands, handled with or without an enable rule;
+// each run is logged as "name:id".
+class CLoggingTarget {
 public:
-    struct SRule {
-        int nID;
-        std::optional<bool> enabled;  // nullopt: handled, no enable rule
-    };
-    CTableTarget(std::string name, std::vector<SRule> rules, std::vector<std::string>* pLog)
-        : m_name(std::move(name)), m_rules(std::move(rules)), m_pLog(pLog) {}
+    CLoggingTarget(std::string name, std::vector<std::string>* pLog) : m_name(std::move(name)), m_pLog(pLog) {}
 
-    bool OnCommand(int nID) override
+    void Ran(int nID)
     {
-        if (!Find(nID))
-            return false;
         if (nID == m_nThrowOn)
             throw CFileException(CFileException::writeError, "/nowhere/out.txt", 28);
         m_pLog->push_back(m_name + ":" + std::to_string(nID));
-        return true;
-    }
-    std::optional<bool> OnUpdateCommand(int nID) const override
-    {
-        const SRule* pRule = Find(nID);
-        if (!pRule)
-            return std::nullopt;
-        return pRule->enabled.value_or(true);
     }
 
     int m_nThrowOn = 0;
 
 private:
-    const SRule* Find(int nID) const
-    {
-        for (const SRule& rule : m_rules) {
-            if (rule.nID == nID)
-                return &rule;
-        }
-        return nullptr;
-    }
     std::string m_name;
-    std::vector<SRule> m_rules;
     std::vector<std::string>* m_pLog;
+};
+
+// 1 without an enable rule, 2 greyed, 3 enabled.
+class CPaneTarget : public CLoggingTarget, public CCommandTable<CPaneTarget> {
+public:
+    using CLoggingTarget::CLoggingTarget;
+
+    static std::span<const SCommand<CPaneTarget>> Commands()
+    {
+        using T = CPaneTarget;
+        static constexpr SCommand<T> kCommands[] = {
+            {1, [](T& t) { t.Ran(1); }},
+            {2, [](T& t) { t.Ran(2); }, [](const T&) { return false; }},
+            {3, [](T& t) { t.Ran(3); }, [](const T&) { return true; }},
+        };
+        return kCommands;
+    }
+};
+
+// 1, 4 and Open without an enable rule, 2 enabled.
+class CAppTarget : public CLoggingTarget, public CCommandTable<CAppTarget> {
+public:
+    using CLoggingTarget::CLoggingTarget;
+
+    static std::span<const SCommand<CAppTarget>> Commands()
+    {
+        using T = CAppTarget;
+        static constexpr SCommand<T> kCommands[] = {
+            {1, [](T& t) { t.Ran(1); }},
+            {4, [](T& t) { t.Ran(4); }},
+            {2, [](T& t) { t.Ran(2); }, [](const T&) { return true; }},
+            {ID_FILE_OPEN, [](T& t) { t.Ran(ID_FILE_OPEN); }},
+        };
+        return kCommands;
+    }
 };
 
 class RouterTest : public CTempDirTest {
@@ -78,9 +90,9 @@ protected:
     }
 
     std::vector<std::string> m_log;
-    CTableTarget m_pane{"pane", {{1, std::nullopt}, {2, false}, {3, true}}, &m_log};
+    CPaneTarget m_pane{"pane", &m_log};
     CZelmoraGuiDoc m_doc;
-    CTableTarget m_app{"app", {{1, std::nullopt}, {4, std::nullopt}, {2, true}, {ID_FILE_OPEN, std::nullopt}}, &m_log};
+    CAppTarget m_app{"app", &m_log};
     CCommandRouter m_router;
     int m_nAfter = 0;
 };
