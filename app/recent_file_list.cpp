@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "profile/profile.h"
+#include "profile/profile_keys.h"
 
-namespace {
-constexpr const char* kSection = "Recent File List";
-std::string EntryKey(int nIndex) { return "File" + std::to_string(nIndex + 1); }
-}  // namespace
+static_assert(static_cast<int>(EProfileKey::recentFile4) - static_cast<int>(EProfileKey::recentFile1) + 1 ==
+              CRecentFileList::kSize);
 
 void CRecentFileList::ReadList()
 {
     for (int i = 0; i < kSize; ++i)
-        m_arrNames[static_cast<std::size_t>(i)] = GetProfileString(kSection, EntryKey(i), "");
+        m_arrNames[static_cast<std::size_t>(i)] = GetProfileString(RecentFileKey(i));
 }
 
 void CRecentFileList::WriteList() const
@@ -26,13 +25,14 @@ void CRecentFileList::WriteList() const
         const std::string& name = m_arrNames[static_cast<std::size_t>(i)];
         bEnded = bEnded || name.empty();
         if (!bEnded) {
-            WriteProfileString(kSection, EntryKey(i), name);
+            WriteProfileString(RecentFileKey(i), name);
             continue;
         }
         constexpr std::string_view kAbsent = "\x01";  // no path reads as this
-        const std::string stored = GetProfileString(kSection, EntryKey(i), kAbsent);
+        const CProfileKey& key = ProfileKey(RecentFileKey(i));
+        const std::string stored = GetProfileString(key.section, key.name, kAbsent);
         if (!stored.empty() && stored != kAbsent)
-            WriteProfileString(kSection, EntryKey(i), "");
+            WriteProfileString(RecentFileKey(i), "");
     }
 }
 

@@ -25,6 +25,7 @@
 #include "app/main_frame.h"
 #include "app/print_setup_dlg.h"
 #include "profile/profile.h"
+#include "profile/profile_keys.h"
 #include "profile/reading_options.h"
 #include "ui/resource.h"
 #include "app/settings_seam.h"
@@ -147,7 +148,7 @@ bool CZelmoraApp::InitInstance()
 
     // The recent files and the preview's page count.
     m_recentFiles.ReadList();
-    SetPreviewPages(GetProfileInt("Settings", "PreviewPages", 0));
+    SetPreviewPages(GetProfileInt(EProfileKey::previewPages));
 
     // The one printer of print setup, printing and preview.
     m_pPrinter = std::make_unique<QPrinter>();
@@ -190,7 +191,7 @@ bool CZelmoraApp::InitInstance()
     m_pMainFrame->repaint();
 
     // No index directory yet: the settings dialog; OK and Cancel go on alike.
-    if (GetProfileString("Index", "Dir", "").empty())
+    if (GetProfileString(EProfileKey::indexDir).empty())
         RunSettingsDialog();
 
     // The first window, as New makes it.
@@ -254,7 +255,7 @@ int CZelmoraApp::ExitInstance()
     if (m_bPastTheGuard) {
         m_recentFiles.WriteList();
         if (GetPreviewPages() != 0)
-            WriteProfileInt("Settings", "PreviewPages", GetPreviewPages());
+            WriteProfileInt(EProfileKey::previewPages, GetPreviewPages());
     }
     m_recentFiles = CRecentFileList();
     SetPreviewPages(0);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "profile/profile.h"
+#include "profile/profile_keys.h"
 #include "dialogs/byte_limit_validator.h"
 #include "ui/user_feedback.h"
 #include "dialogs/select_dir_dlg.h"
@@ -89,12 +90,12 @@ void CSettingsDlg::DoDataExchange(bool bSave)
 bool CSettingsDlg::OnInitDialog()
 {
     CDialogBase::OnInitDialog();
-    m_bLeftAuto = GetProfileInt("Option", "LeftAuto", 1);
-    m_bRightAuto = GetProfileInt("Option", "RightAuto", 0);
-    m_bLeftManual = GetProfileInt("Option", "LeftManual", 0);
-    m_bRightManual = GetProfileInt("Option", "RightManual", 1);
-    m_strTextDir = GetProfileString("Option", "TextDir", "");
-    m_strIndexDir = GetProfileString("Index", "Dir", "");
+    m_bLeftAuto = GetProfileInt(EProfileKey::leftAuto);
+    m_bRightAuto = GetProfileInt(EProfileKey::rightAuto);
+    m_bLeftManual = GetProfileInt(EProfileKey::leftManual);
+    m_bRightManual = GetProfileInt(EProfileKey::rightManual);
+    m_strTextDir = GetProfileString(EProfileKey::textDir);
+    m_strIndexDir = GetProfileString(EProfileKey::indexDir);
     UpdateData(false);
     return true;
 }
@@ -162,12 +163,12 @@ void CSettingsDlg::OnOK()
         UpdateData(false);
     }
     // Stops at the first write that fails: the profile file cannot be written.
-    const bool bWritten = WriteProfileInt("Option", "LeftAuto", m_bLeftAuto) &&
-                          WriteProfileInt("Option", "RightAuto", m_bRightAuto) &&
-                          WriteProfileInt("Option", "LeftManual", m_bLeftManual) &&
-                          WriteProfileInt("Option", "RightManual", m_bRightManual) &&
-                          WriteProfileString("Option", "TextDir", m_strTextDir) &&
-                          WriteProfileString("Index", "Dir", m_strIndexDir);
+    const bool bWritten = WriteProfileInt(EProfileKey::leftAuto, m_bLeftAuto) &&
+                          WriteProfileInt(EProfileKey::rightAuto, m_bRightAuto) &&
+                          WriteProfileInt(EProfileKey::leftManual, m_bLeftManual) &&
+                          WriteProfileInt(EProfileKey::rightManual, m_bRightManual) &&
+                          WriteProfileString(EProfileKey::textDir, m_strTextDir) &&
+                          WriteProfileString(EProfileKey::indexDir, m_strIndexDir);
     if (!bWritten) {
         ShowProfileWriteError();
         return;

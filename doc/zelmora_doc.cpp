@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "profile/profile.h"
+#include "profile/profile_keys.h"
 #include "base/byte_writer.h"
 #include "base/file_handle.h"
 #include "base/save_file.h"
@@ -37,7 +37,7 @@ CZelmoraDoc::CZelmoraDoc()
 {
     m_bHideType2 = true;
     m_bLookupBusy = false;
-    m_descriptorPath = DescriptorPath(GetProfileString("Index", "Dir", ""));
+    m_descriptorPath = DescriptorPath(GetProfileString(EProfileKey::indexDir));
     // One channel to the surroundings: the lists' sorted insertions pump
     // through the document's hook.
     m_resultList.SetPump([this] { PumpOneMessage(); });

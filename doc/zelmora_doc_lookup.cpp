@@ -18,6 +18,7 @@
 #include "index/index_commit.h"
 #include "index/index_descriptor.h"
 #include "index/index_paths.h"
+#include "profile/profile_keys.h"
 #include "doc/inflected_lookup.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
@@ -83,7 +84,7 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
             dictFile.Close();
             UpdateAllViews();
             const std::string path = m_pOneBuild ? m_pOneBuild->DictionaryOf(fileID)
-                                                 : ReadDescriptor(m_descriptorPath, "FileID", std::to_string(fileID));
+                                                 : ReadDescriptor(m_descriptorPath, kFileIdSection, std::to_string(fileID));
             if (path.empty()) {
                 NoteGatherStop(EGatherStop::unlistedFileID, fileID, {});
                 return;

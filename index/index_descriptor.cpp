@@ -12,6 +12,7 @@
 #include "base/file_handle.h"
 #include "index/index_commit.h"
 #include "index/index_paths.h"
+#include "profile/profile_keys.h"
 
 namespace {
 
@@ -112,13 +113,13 @@ CIndexDescriptor::CIndexDescriptor(std::string path, int indexFd) : m_path(std::
         return;
     }
     m_match = MatchBuild(*bytes, fd.Get(), indexFd);
-    m_fileIDs = CIniSection(*bytes, "FileID");
+    m_fileIDs = CIniSection(*bytes, kFileIdSection);
 }
 
 std::string CIndexDescriptor::DictionaryOf(int fileID) const
 {
     const std::string key = std::to_string(fileID);
     if (!m_bRead)
-        return ReadDescriptor(m_path, "FileID", key);
+        return ReadDescriptor(m_path, kFileIdSection, key);
     return m_fileIDs.Find(key).value_or(std::string());
 }

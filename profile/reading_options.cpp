@@ -1,43 +1,45 @@
 #include "profile/reading_options.h"
 
-#include "profile/profile.h"
+#include "profile/profile_keys.h"
 
 namespace {
 
 struct COptionKey {
     EReadingOption option;
-    std::string_view key;
+    EProfileKey key;
 };
 
 constexpr COptionKey kKeys[] = {
-    {EReadingOption::inflections, "Inflections"},
-    {EReadingOption::detectEncoding, "DetectEncoding"},
-    {EReadingOption::markWord, "MarkWord"},
-    {EReadingOption::lookupMessage, "LookupMessage"},
-    {EReadingOption::openFiles, "OpenFiles"},
-    {EReadingOption::wrap, "Wrap"},
-    {EReadingOption::keepPlacement, "KeepPlacement"},
-    {EReadingOption::nameWindows, "NameWindows"},
-    {EReadingOption::windowKeys, "WindowKeys"},
+    {EReadingOption::inflections, EProfileKey::inflections},
+    {EReadingOption::detectEncoding, EProfileKey::detectEncoding},
+    {EReadingOption::markWord, EProfileKey::markWord},
+    {EReadingOption::lookupMessage, EProfileKey::lookupMessage},
+    {EReadingOption::openFiles, EProfileKey::openFiles},
+    {EReadingOption::wrap, EProfileKey::wrap},
+    {EReadingOption::keepPlacement, EProfileKey::keepPlacement},
+    {EReadingOption::nameWindows, EProfileKey::nameWindows},
+    {EReadingOption::windowKeys, EProfileKey::windowKeys},
 };
 
-}  // namespace
-
-std::string_view ReadingOptionKey(EReadingOption option)
+EProfileKey KeyOf(EReadingOption option)
 {
     for (const COptionKey& k : kKeys) {
         if (k.option == option)
             return k.key;
     }
-    return {};
+    return EProfileKey::inflections;  // every option is listed above
 }
+
+}  // namespace
+
+std::string_view ReadingOptionKey(EReadingOption option) { return ProfileKey(KeyOf(option)).name; }
 
 bool IsReadingOptionOn(EReadingOption option)
 {
-    return GetProfileInt(kReadingOptionSection, ReadingOptionKey(option), 1) != 0;
+    return GetProfileInt(KeyOf(option)) != 0;
 }
 
 bool SetReadingOption(EReadingOption option, bool bOn)
 {
-    return WriteProfileInt(kReadingOptionSection, ReadingOptionKey(option), bOn ? 1 : 0);
+    return WriteProfileInt(KeyOf(option), bOn ? 1 : 0);
 }

@@ -2,8 +2,8 @@
 // Switches of the reading help added beside the lookup: inflected forms,
 // detection of UTF-8 and UTF-16 texts, marking the looked-up word, the
 // message after a lookup, files opened from outside, wrapped lines, window
-// placement and names, the window keys. They live in
-// section [Option] of the profile; each is on unless the profile says 0.
+// placement and names, the window keys. Their keys are in the profile's
+// key table (section [Option]); each is on unless the profile says 0.
 // Read afresh at every call, like every setting.
 
 #include <string_view>
@@ -19,8 +19,6 @@ enum class EReadingOption {
     nameWindows,     // NameWindows: name each window after its text
     windowKeys,      // WindowKeys: Ctrl+F4 closes, Ctrl+Tab walks the document windows
 };
-
-inline constexpr std::string_view kReadingOptionSection = "Option";
 
 std::string_view ReadingOptionKey(EReadingOption option);
 bool IsReadingOptionOn(EReadingOption option);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "profile/profile.h"
+#include "profile/profile_keys.h"
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
@@ -299,7 +300,7 @@ int Run(int argc, char** argv)
     if (entry.find('\0') != std::string::npos || entry.size() > kMaxEntryBytes)
         return UsageError("the entry is longer than " + std::to_string(kMaxEntryBytes) + " bytes of CP932 text");
 
-    const std::string dir = options.haveDir ? options.dir : GetProfileString("Index", "Dir", "");
+    const std::string dir = options.haveDir ? options.dir : GetProfileString(EProfileKey::indexDir);
     const std::string descriptor = DescriptorPath(dir);
     CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
@@ -349,7 +350,7 @@ int Run(int argc, char** argv)
     }
     if (doc.m_gatherStop.reason != EGatherStop::none)
         return GatherStopped(doc.m_gatherStop, dir, indexFile);
-    if (doc.m_resultList.IsEmpty() && descriptor.empty() && ReadDescriptor("", "FileID", "0").empty())
+    if (doc.m_resultList.IsEmpty() && descriptor.empty() && ReadDescriptor("", kFileIdSection, "0").empty())
         return SetUpError(dir + std::string(kDescriptorName),
                           "missing, and the profile " + ProfilePath() + " names no dictionaries in section "
                           "[FileID] either; check " + DirSource(options) + ", or build the index again with "

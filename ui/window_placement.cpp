@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "profile/profile.h"
+#include "profile/profile_keys.h"
 
 namespace {
 
@@ -16,13 +16,6 @@ namespace {
 // (where the title bar is) shows on one.
 constexpr int kMinVisibleWidth = 100;
 constexpr int kMinVisibleHeight = 20;
-
-constexpr const char* kLeft = "Left";
-constexpr const char* kTop = "Top";
-constexpr const char* kWidth = "Width";
-constexpr const char* kHeight = "Height";
-constexpr const char* kMaximized = "Maximized";
-constexpr const char* kTextPane = "TextPaneWidth";
 
 ScreenAreaSource& Source()
 {
@@ -44,9 +37,9 @@ std::vector<QRect> RealScreenAreas()
 
 // Signed, unlike GetProfileInt: a window may stand left of or above the
 // primary screen. Nothing when the key is missing or not a whole number.
-std::optional<int> ReadKey(const char* key)
+std::optional<int> ReadKey(EProfileKey key)
 {
-    const std::string value = GetProfileString(kWindowSection, key, "");
+    const std::string value = GetProfileString(key);
     int number = 0;
     const char* pEnd = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), pEnd, number);
@@ -103,25 +96,25 @@ SWindowPlacement StartPlacement(const std::optional<SWindowPlacement>& kept, con
 
 std::optional<SWindowPlacement> ReadMainWindowPlacement()
 {
-    const std::optional<int> left = ReadKey(kLeft), top = ReadKey(kTop), width = ReadKey(kWidth),
-                             height = ReadKey(kHeight);
+    const std::optional<int> left = ReadKey(EProfileKey::windowLeft), top = ReadKey(EProfileKey::windowTop),
+                             width = ReadKey(EProfileKey::windowWidth), height = ReadKey(EProfileKey::windowHeight);
     if (!left || !top || !width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
-    return SWindowPlacement{QRect(*left, *top, *width, *height), ReadKey(kMaximized).value_or(0) != 0};
+    return SWindowPlacement{QRect(*left, *top, *width, *height), ReadKey(EProfileKey::windowMaximized).value_or(0) != 0};
 }
 
 bool WriteMainWindowPlacement(const SWindowPlacement& placement)
 {
     const QRect& rect = placement.rect;
-    return WriteProfileInt(kWindowSection, kLeft, rect.left()) && WriteProfileInt(kWindowSection, kTop, rect.top()) &&
-           WriteProfileInt(kWindowSection, kWidth, rect.width()) &&
-           WriteProfileInt(kWindowSection, kHeight, rect.height()) &&
-           WriteProfileInt(kWindowSection, kMaximized, placement.bMaximized ? 1 : 0);
+    return WriteProfileInt(EProfileKey::windowLeft, rect.left()) && WriteProfileInt(EProfileKey::windowTop, rect.top()) &&
+           WriteProfileInt(EProfileKey::windowWidth, rect.width()) &&
+           WriteProfileInt(EProfileKey::windowHeight, rect.height()) &&
+           WriteProfileInt(EProfileKey::windowMaximized, placement.bMaximized ? 1 : 0);
 }
 
 std::optional<int> ReadTextPaneWidth()
 {
-    const std::optional<int> width = ReadKey(kTextPane);
+    const std::optional<int> width = ReadKey(EProfileKey::textPaneWidth);
     if (!width || *width <= 0)
         return std::nullopt;
     return width;
@@ -129,5 +122,5 @@ std::optional<int> ReadTextPaneWidth()
 
 bool WriteTextPaneWidth(int nWidth)
 {
-    return WriteProfileInt(kWindowSection, kTextPane, nWidth);
+    return WriteProfileInt(EProfileKey::textPaneWidth, nWidth);
 }

@@ -2,16 +2,13 @@
 // Where the main window goes when the program starts, and what of it the
 // profile keeps for the next start: its place and size (as a normal window),
 // whether it was maximised, and the text pane's width. The keys are plain
-// integers in section [Window].
+// integers in section [Window] (see profile/profile_keys.h).
 
 #include <QRect>
 
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <vector>
-
-inline constexpr std::string_view kWindowSection = "Window";
 
 struct SWindowPlacement {
     QRect rect;  // the window's normal geometry, frame excluded

@@ -87,3 +87,22 @@ bool CColorSetting::WriteColor(std::string_view section, std::string_view key, c
 {
     return WriteProfileString(section, key, FormatColor(*pcr));
 }
+
+bool CColorSetting::ReadColor(EProfileKey key, COLORREF* pcr) const
+{
+    const CProfileKey& k = ProfileKey(key);
+    const COLORREF def = ParseColorNumber(k.def);
+    return ReadColorFrom(k.section, k.name, pcr, &def);
+}
+
+bool CColorSetting::ReadColorFrom(EProfileKey key, COLORREF* pcr, const COLORREF* pcrDefault) const
+{
+    const CProfileKey& k = ProfileKey(key);
+    return ReadColorFrom(k.section, k.name, pcr, pcrDefault);
+}
+
+bool CColorSetting::WriteColor(EProfileKey key, const COLORREF* pcr) const
+{
+    const CProfileKey& k = ProfileKey(key);
+    return WriteColor(k.section, k.name, pcr);
+}

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "profile/profile_keys.h"
 #include "ui/colorref.h"
 
 // The stored text as a colour: C's strtoul on a 32-bit unsigned long (base
@@ -18,4 +19,9 @@ public:
                        const COLORREF* pcrDefault) const;
     // False when the profile could not be written.
     bool WriteColor(std::string_view section, std::string_view key, const COLORREF* pcr) const;
+
+    // The same on a key of the profile's table; ReadColor takes its default.
+    bool ReadColor(EProfileKey key, COLORREF* pcr) const;
+    bool ReadColorFrom(EProfileKey key, COLORREF* pcr, const COLORREF* pcrDefault) const;
+    bool WriteColor(EProfileKey key, const COLORREF* pcr) const;
 };

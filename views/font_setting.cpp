@@ -42,15 +42,31 @@ int ToInt(long value)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+std::string FontKey(std::string_view prefix, std::string_view ending)
+{
+    return std::string(prefix).append(ending);
+}
+
+// The prefix of a font's list key in the table: the name without its ending.
+std::string_view FontPrefix(const CProfileKey& list)
+{
+    return list.name.substr(0, list.name.size() - kFontListEnding.size());
+}
+
+// The generic reader gives every font the same defaults: the table's.
+static_assert(ProfileKey(EProfileKey::displayFont).def == kDefaultFontList &&
+              ProfileKey(EProfileKey::dispFont).def == kDefaultFontList &&
+              ProfileKey(EProfileKey::displayFontFace).def == kDefaultFontFace &&
+              ProfileKey(EProfileKey::dispFontFace).def == kDefaultFontFace);
+
 }  // namespace
 
 bool CFontSetting::ReadFont(std::string_view section, std::string_view prefix, LOGFONT* plf, COLORREF* pcr) const
 {
-    const std::string prefixText(prefix);
-    const std::string list = GetProfileString(section, prefixText + "Font", kDefaultFontList);
+    const std::string list = GetProfileString(section, FontKey(prefix, kFontListEnding), kDefaultFontList);
     if (list.empty())
         return false;
-    const std::string face = GetProfileString(section, prefixText + "FontFace", kDefaultFontFace);
+    const std::string face = GetProfileString(section, FontKey(prefix, kFontFaceEnding), kDefaultFontFace);
 
     std::array<long, kFontNumbers> numbers{};
     ReadNumbers(std::string(kDefaultFontList), numbers);
@@ -87,9 +103,20 @@ bool CFontSetting::WriteFont(std::string_view section, std::string_view prefix, 
             list += ' ';
         list += std::to_string(value);
     }
-    const std::string prefixText(prefix);
     const std::string face(lf.lfFaceName, ::strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
-    const bool listWritten = WriteProfileString(section, prefixText + "Font", list);
-    const bool faceWritten = WriteProfileString(section, prefixText + "FontFace", face);
+    const bool listWritten = WriteProfileString(section, FontKey(prefix, kFontListEnding), list);
+    const bool faceWritten = WriteProfileString(section, FontKey(prefix, kFontFaceEnding), face);
     return listWritten && faceWritten;
+}
+
+bool CFontSetting::ReadFont(EProfileKey list, LOGFONT* plf, COLORREF* pcr) const
+{
+    const CProfileKey& k = ProfileKey(list);
+    return ReadFont(k.section, FontPrefix(k), plf, pcr);
+}
+
+bool CFontSetting::WriteFont(EProfileKey list, const LOGFONT* plf, const COLORREF* pcr) const
+{
+    const CProfileKey& k = ProfileKey(list);
+    return WriteFont(k.section, FontPrefix(k), plf, pcr);
 }

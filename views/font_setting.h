@@ -5,11 +5,9 @@
 
 #include <string_view>
 
+#include "profile/profile_keys.h"
 #include "views/color_setting.h"
 #include "ui/log_font.h"
-
-inline constexpr std::string_view kDefaultFontList = "-13 0 0 0 400 0 0 0 128 1 2 1 1 0 0 0";
-inline constexpr std::string_view kDefaultFontFace = "FixedSys";
 
 class CFontSetting {
 public:
@@ -19,4 +17,8 @@ public:
     // False when the profile could not be written.
     bool WriteFont(std::string_view section, std::string_view prefix, const LOGFONT* plf,
                    const COLORREF* pcr) const;
+
+    // The same on a font of the profile's table, named by its list key.
+    bool ReadFont(EProfileKey list, LOGFONT* plf, COLORREF* pcr) const;
+    bool WriteFont(EProfileKey list, const LOGFONT* plf, const COLORREF* pcr) const;
 };

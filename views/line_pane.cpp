@@ -98,10 +98,10 @@ QPrinter& CLinePane::SharedPrinter()
 
 void CLinePane::RefreshColors()
 {
-    m_colorSetting.ReadColor("Color", "BkColor", &m_crBk, 255, 255, 255);
-    m_colorSetting.ReadColor("Color", "TxtColor", &m_crTxt, 0, 0, 0);
-    m_colorSetting.ReadColorFrom("Color", "HlTxtColor", &m_crHlTxt, &m_crBk);
-    m_colorSetting.ReadColorFrom("Color", "HlBkColor", &m_crHlBk, &m_crTxt);
+    m_colorSetting.ReadColor(EProfileKey::bkColor, &m_crBk);
+    m_colorSetting.ReadColor(EProfileKey::txtColor, &m_crTxt);
+    m_colorSetting.ReadColorFrom(EProfileKey::hlTxtColor, &m_crHlTxt, &m_crBk);
+    m_colorSetting.ReadColorFrom(EProfileKey::hlBkColor, &m_crHlBk, &m_crTxt);
 }
 
 QFont CLinePane::SelectedFont() const
@@ -153,7 +153,7 @@ void CLinePane::OnInitialUpdate()
     OnUpdate();
     m_font.reset();
     COLORREF unused = 0;
-    m_fontSetting.ReadFont("Font", "Display", &m_logFont, &unused);
+    m_fontSetting.ReadFont(EProfileKey::displayFont, &m_logFont, &unused);
     m_font = CreateFontIndirect(m_logFont);
     setFont(*m_font);
     SetScrollSizes(QSize(kInitialArea, kInitialArea));
@@ -733,20 +733,20 @@ void CLinePane::OnEditCopy()
 
 void CLinePane::OnTextColor()
 {
-    OnColor(m_crTxt, "TxtColor");
+    OnColor(m_crTxt, EProfileKey::txtColor);
 }
 
 void CLinePane::OnBkColor()
 {
-    OnColor(m_crBk, "BkColor");
+    OnColor(m_crBk, EProfileKey::bkColor);
 }
 
-void CLinePane::OnColor(COLORREF& member, const char* key)
+void CLinePane::OnColor(COLORREF& member, EProfileKey key)
 {
     if (const std::optional<COLORREF> chosen = PaneDialogs().ChooseColor()) {
         member = *chosen;
         // Unreported, the choice would silently revert at the next paint.
-        if (!m_colorSetting.WriteColor("Color", key, &member))
+        if (!m_colorSetting.WriteColor(key, &member))
             ShowProfileWriteError();
     }
     m_pDoc->UpdateAllViews();
@@ -755,12 +755,12 @@ void CLinePane::OnColor(COLORREF& member, const char* key)
 void CLinePane::OnFont()
 {
     COLORREF unused = 0;
-    m_fontSetting.ReadFont("Font", "Disp", &m_logFont, &unused);
+    m_fontSetting.ReadFont(EProfileKey::dispFont, &m_logFont, &unused);
     COLORREF color = RGB(0, 0, 0);
     if (!PaneDialogs().ChooseFont(m_logFont, color))
         return;
-    bool written = m_fontSetting.WriteFont("Font", "Disp", &m_logFont, &color);
-    written = m_colorSetting.WriteColor("Color", "TxtColor", &color) && written;
+    bool written = m_fontSetting.WriteFont(EProfileKey::dispFont, &m_logFont, &color);
+    written = m_colorSetting.WriteColor(EProfileKey::txtColor, &color) && written;
     m_crTxt = color;
     m_font = CreateFontIndirect(m_logFont);
     setFont(*m_font);

@@ -160,7 +160,7 @@ protected:
 
 private:
     void RefreshColors();
-    void OnColor(COLORREF& member, const char* key);
+    void OnColor(COLORREF& member, EProfileKey key);
     void SetScrollSizes(QSize total);
     // The area of the rows as SyncRows knows them, in the pane's metrics.
     void SetAreaFromRows();

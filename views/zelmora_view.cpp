@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "profile/profile.h"
+#include "profile/profile_keys.h"
 #include "profile/reading_options.h"
 #include "base/scope_guard.h"
 #include "ui/user_feedback.h"
@@ -65,7 +65,7 @@ void CZelmoraView::HandleDoubleClick(Lookup lookup)
 void CZelmoraView::OnLButtonDblClk(QPoint point)
 {
     HandleDoubleClick([this, point] {
-        if (GetProfileInt("Option", "LeftAuto", 1) == 1)
+        if (GetProfileInt(EProfileKey::leftAuto) == 1)
             AutoLookup(point);
         else
             ManualLookup(point);
@@ -75,7 +75,7 @@ void CZelmoraView::OnLButtonDblClk(QPoint point)
 void CZelmoraView::OnRButtonDblClk(QPoint point)
 {
     HandleDoubleClick([this, point] {
-        if (GetProfileInt("Option", "RightManual", 1) == 1)
+        if (GetProfileInt(EProfileKey::rightManual) == 1)
             ManualLookup(point);
         else
             AutoLookup(point);
@@ -118,7 +118,7 @@ void CZelmoraView::AutoLookup(QPoint point)
     const std::optional<std::string> word = WordAt(point);
     if (!word || word->empty())
         return;
-    const std::string indexDir = GetProfileString("Index", "Dir", "");
+    const std::string indexDir = GetProfileString(EProfileKey::indexDir);
     CZelmoraGuiDoc* pDoc = GetDocument();
     CLookupReport report(*pDoc, *word);
     const CEntryOutcome outcome = LookupPickedWord(*pDoc, indexDir, *word, LookupInflections());
@@ -137,7 +137,7 @@ void CZelmoraView::ManualLookup(QPoint point)
     const std::optional<std::string> entry = PaneDialogs().EditManualWord(*word);
     if (!entry || entry->empty())
         return;
-    const std::string indexDir = GetProfileString("Index", "Dir", "");
+    const std::string indexDir = GetProfileString(EProfileKey::indexDir);
     CLookupReport report(*pDoc, *entry);
     const CEntryOutcome outcome = LookupManualEntry(*pDoc, indexDir, *entry, LookupInflections());
     report.Report(outcome);

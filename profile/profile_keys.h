@@ -1,0 +1,141 @@
+#pragma once
+// Every key of the application profile, declared once: its section, its
+// name, how it is read, the value a read gives when the key is absent, and
+// why it is there. Users keep their profile from one version to the next, so
+// a name or a default changed here changes what their files mean.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class EProfileKey {
+    indexDir,
+    leftAuto,
+    rightAuto,
+    leftManual,
+    rightManual,
+    textDir,
+    bkColor,
+    txtColor,
+    hlTxtColor,
+    hlBkColor,
+    displayFont,
+    displayFontFace,
+    dispFont,
+    dispFontFace,
+    recentFile1,
+    recentFile2,
+    recentFile3,
+    recentFile4,
+    previewPages,
+    inflections,
+    detectEncoding,
+    markWord,
+    lookupMessage,
+    openFiles,
+    wrap,
+    keepPlacement,
+    nameWindows,
+    windowKeys,
+    windowLeft,
+    windowTop,
+    windowWidth,
+    windowHeight,
+    windowMaximized,
+    textPaneWidth,
+};
+
+enum class EProfileValue {
+    integer,  // written in decimal; GetProfileInt reads its leading digits
+    text,     // bytes as they are; colours and fonts keep their own formats in it
+};
+
+struct CProfileKey {
+    EProfileKey key;
+    std::string_view section;
+    std::string_view name;
+    EProfileValue kind;
+    std::string_view def;  // as the profile would hold it
+};
+
+// A font is stored under two keys: its numbers under prefix + "Font", its
+// face under prefix + "FontFace".
+inline constexpr std::string_view kFontListEnding = "Font";
+inline constexpr std::string_view kFontFaceEnding = "FontFace";
+inline constexpr std::string_view kDefaultFontList = "-13 0 0 0 400 0 0 0 128 1 2 1 1 0 0 0";
+inline constexpr std::string_view kDefaultFontFace = "FixedSys";
+
+// The profile's [FileID] gives the dictionary of each file number (the keys
+// are the numbers) while the index folder has no descriptor file of its own.
+inline constexpr std::string_view kFileIdSection = "FileID";
+
+// In the order of EProfileKey.
+inline constexpr CProfileKey kProfileKeys[] = {
+    // The index folder, a plain prefix of the index file names; empty makes start-up ask for one.
+    {EProfileKey::indexDir, "Index", "Dir", EProfileValue::text, ""},
+    // 1: a left double-click looks the word up at once; else through the word dialog.
+    {EProfileKey::leftAuto, "Option", "LeftAuto", EProfileValue::integer, "1"},
+    // The settings dialog's automatic box for the right button; nothing else reads it.
+    {EProfileKey::rightAuto, "Option", "RightAuto", EProfileValue::integer, "0"},
+    // The settings dialog's manual box for the left button; nothing else reads it.
+    {EProfileKey::leftManual, "Option", "LeftManual", EProfileValue::integer, "0"},
+    // 1: a right double-click goes through the word dialog; else looks up at once.
+    {EProfileKey::rightManual, "Option", "RightManual", EProfileValue::integer, "1"},
+    // A folder of texts, kept by the settings dialog only.
+    {EProfileKey::textDir, "Option", "TextDir", EProfileValue::text, ""},
+    // The panes' background (a colour number), read at every paint so a choice reaches every pane.
+    {EProfileKey::bkColor, "Color", "BkColor", EProfileValue::text, "16777215"},
+    // The panes' text colour; the font command sets it too, from its dialog's colour.
+    {EProfileKey::txtColor, "Color", "TxtColor", EProfileValue::text, "0"},
+    // Text of marked runs; never written, absent it is the background just read (inverted marks).
+    {EProfileKey::hlTxtColor, "Color", "HlTxtColor", EProfileValue::text, ""},
+    // Background of marked runs; never written, absent it is the text colour just read.
+    {EProfileKey::hlBkColor, "Color", "HlBkColor", EProfileValue::text, ""},
+    // The two font prefixes are deliberate: "Display" is the font every new pane starts with,
+    // read at its first update and never written (the user sets it in the file), while "Disp"
+    // is the font command's own, the start of its dialog and where its choice is kept. So a
+    // chosen font changes the pane it was chosen in, and the next pane starts from "Display".
+    {EProfileKey::displayFont, "Font", "DisplayFont", EProfileValue::text, kDefaultFontList},
+    {EProfileKey::displayFontFace, "Font", "DisplayFontFace", EProfileValue::text, kDefaultFontFace},
+    {EProfileKey::dispFont, "Font", "DispFont", EProfileValue::text, kDefaultFontList},
+    {EProfileKey::dispFontFace, "Font", "DispFontFace", EProfileValue::text, kDefaultFontFace},
+    // The recent files, most recent first, read at start and written at exit.
+    {EProfileKey::recentFile1, "Recent File List", "File1", EProfileValue::text, ""},
+    {EProfileKey::recentFile2, "Recent File List", "File2", EProfileValue::text, ""},
+    {EProfileKey::recentFile3, "Recent File List", "File3", EProfileValue::text, ""},
+    {EProfileKey::recentFile4, "Recent File List", "File4", EProfileValue::text, ""},
+    // Pages side by side in print preview; 0 leaves the preview's own, and 0 is never written.
+    {EProfileKey::previewPages, "Settings", "PreviewPages", EProfileValue::integer, "0"},
+    // The reading help's switches (EReadingOption), each on unless the profile says 0; with
+    // all of them 0 the program does only what it did before they were added.
+    {EProfileKey::inflections, "Option", "Inflections", EProfileValue::integer, "1"},
+    {EProfileKey::detectEncoding, "Option", "DetectEncoding", EProfileValue::integer, "1"},
+    {EProfileKey::markWord, "Option", "MarkWord", EProfileValue::integer, "1"},
+    {EProfileKey::lookupMessage, "Option", "LookupMessage", EProfileValue::integer, "1"},
+    {EProfileKey::openFiles, "Option", "OpenFiles", EProfileValue::integer, "1"},
+    {EProfileKey::wrap, "Option", "Wrap", EProfileValue::integer, "1"},
+    {EProfileKey::keepPlacement, "Option", "KeepPlacement", EProfileValue::integer, "1"},
+    {EProfileKey::nameWindows, "Option", "NameWindows", EProfileValue::integer, "1"},
+    {EProfileKey::windowKeys, "Option", "WindowKeys", EProfileValue::integer, "1"},
+    // The main window's place and size as a normal window, kept for the next start (with
+    // KeepPlacement); signed, as a window may stand left of or above the primary screen.
+    // Absent, or off every screen, the window takes a default place.
+    {EProfileKey::windowLeft, "Window", "Left", EProfileValue::integer, ""},
+    {EProfileKey::windowTop, "Window", "Top", EProfileValue::integer, ""},
+    {EProfileKey::windowWidth, "Window", "Width", EProfileValue::integer, ""},
+    {EProfileKey::windowHeight, "Window", "Height", EProfileValue::integer, ""},
+    // 1: the main window was maximised when the program last ended.
+    {EProfileKey::windowMaximized, "Window", "Maximized", EProfileValue::integer, ""},
+    // The text pane's width as the user last dragged the split bar; absent: the default split.
+    {EProfileKey::textPaneWidth, "Window", "TextPaneWidth", EProfileValue::integer, ""},
+};
+
+constexpr const CProfileKey& ProfileKey(EProfileKey key) { return kProfileKeys[static_cast<std::size_t>(key)]; }
+// File1 ... File4 for slots 0 ... 3.
+EProfileKey RecentFileKey(int nIndex);
+
+// The profile functions on a key of the table, with its default.
+std::string GetProfileString(EProfileKey key);
+int GetProfileInt(EProfileKey key);
+bool WriteProfileString(EProfileKey key, std::string_view value);
+bool WriteProfileInt(EProfileKey key, int value);
