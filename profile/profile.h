@@ -1,8 +1,10 @@
 #pragma once
 // INI profile access. The application profile is ZELMORA.INI in
 // $XDG_CONFIG_HOME/zelmora/ (default ~/.config/zelmora/); the same reader serves
-// any other INI file by path. Every call reads the file afresh; only
-// GetPrivateProfileStringKept keeps a parse, and only while the file is unchanged.
+// any other INI file by path. Every call sees the file as it is now: an answer
+// is kept (a key's value, a section's parse) only while the file's device,
+// inode, size and modification time are those it was read with, so a value
+// written anywhere is what the next call reads.
 // Values are bytes and pass through unchanged; section and key names compare
 // without regard to ASCII case.
 
