@@ -37,6 +37,13 @@ enum class EProfileKey {
     keepPlacement,
     nameWindows,
     windowKeys,
+    wordNetForms,
+    baseFormHint,
+    findInText,
+    lookupHistory,
+    resumeReading,
+    printAllPages,
+    readWholeText,
     windowLeft,
     windowTop,
     windowWidth,
@@ -117,6 +124,13 @@ inline constexpr CProfileKey kProfileKeys[] = {
     {EProfileKey::keepPlacement, "Option", "KeepPlacement", EProfileValue::integer, "1"},
     {EProfileKey::nameWindows, "Option", "NameWindows", EProfileValue::integer, "1"},
     {EProfileKey::windowKeys, "Option", "WindowKeys", EProfileValue::integer, "1"},
+    {EProfileKey::wordNetForms, "Option", "WordNetForms", EProfileValue::integer, "1"},
+    {EProfileKey::baseFormHint, "Option", "BaseFormHint", EProfileValue::integer, "1"},
+    {EProfileKey::findInText, "Option", "Find", EProfileValue::integer, "1"},
+    {EProfileKey::lookupHistory, "Option", "History", EProfileValue::integer, "1"},
+    {EProfileKey::resumeReading, "Option", "Resume", EProfileValue::integer, "1"},
+    {EProfileKey::printAllPages, "Option", "PrintAllPages", EProfileValue::integer, "1"},
+    {EProfileKey::readWholeText, "Option", "WholeText", EProfileValue::integer, "1"},
     // The main window's place and size as a normal window, kept for the next start (with
     // KeepPlacement); signed, as a window may stand left of or above the primary screen.
     // Absent, or off every screen, the window takes a default place.

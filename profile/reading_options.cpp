@@ -19,6 +19,13 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::keepPlacement, EProfileKey::keepPlacement},
     {EReadingOption::nameWindows, EProfileKey::nameWindows},
     {EReadingOption::windowKeys, EProfileKey::windowKeys},
+    {EReadingOption::wordNetForms, EProfileKey::wordNetForms},
+    {EReadingOption::baseFormHint, EProfileKey::baseFormHint},
+    {EReadingOption::findInText, EProfileKey::findInText},
+    {EReadingOption::lookupHistory, EProfileKey::lookupHistory},
+    {EReadingOption::resumeReading, EProfileKey::resumeReading},
+    {EReadingOption::printAllPages, EProfileKey::printAllPages},
+    {EReadingOption::readWholeText, EProfileKey::readWholeText},
 };
 
 EProfileKey KeyOf(EReadingOption option)

@@ -18,6 +18,13 @@ enum class EReadingOption {
     keepPlacement,   // KeepPlacement: fit the windows to the screen and keep their place
     nameWindows,     // NameWindows: name each window after its text
     windowKeys,      // WindowKeys: Ctrl+F4 closes, Ctrl+Tab walks the document windows
+    wordNetForms,    // WordNetForms: keep a rule's base form only when WordNet knows the word
+    baseFormHint,    // BaseFormHint: name a base form with more lines after a lookup that found some
+    findInText,      // Find: find in the text (Ctrl+F, F3, Shift+F3)
+    lookupHistory,   // History: go back and forth over a window's lookups
+    resumeReading,   // Resume: reopen the texts and places of the last session
+    printAllPages,   // PrintAllPages: print and preview every row over as many pages as needed
+    readWholeText,   // WholeText: the panes' accessible text is the whole list, with a caret
 };
 
 std::string_view ReadingOptionKey(EReadingOption option);

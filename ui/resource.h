@@ -42,4 +42,15 @@ enum ECommandId : int {
     ID_SETTINGS = 32773,
     // Toggles looking up the base forms of a word that gives no line.
     ID_OPTION_INFLECTIONS = 32774,
+    // Adds the lines of the base form the last lookup named.
+    ID_BASE_FORM_LOOKUP = 32775,
+    // Find in the text: the find bar, the next and the previous match.
+    ID_EDIT_FIND = 32776,
+    ID_EDIT_FIND_NEXT = 32777,
+    ID_EDIT_FIND_PREV = 32778,
+    // The window's lookup history.
+    ID_HISTORY_BACK = 32779,
+    ID_HISTORY_FORWARD = 32780,
+    // Toggles the wrapping of long lines in the text pane.
+    ID_OPTION_WRAP = 32781,
 };
