@@ -72,6 +72,7 @@ constexpr SMenuItem kOption[] = {
     Cmd("設定", 0, "", "", ID_SETTINGS),
     kSeparator,
     Cmd("変化形も引く", 0, "", "", ID_OPTION_INFLECTIONS),
+    Cmd("折り返し", 0, "", "", ID_OPTION_WRAP),
 };
 constexpr SMenuItem kExtras[] = {
     Cmd("ﾃｷｽﾄﾌｧｲﾙ出力", 0, "", "", ID_TEXT_OUTPUT),
@@ -154,6 +155,7 @@ constexpr SPrompt kPrompts[] = {
     {ID_BK_COLOR, "背景色を指定します"},
     {ID_SETTINGS, "辞書引きの設定をします"},
     {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
+    {ID_OPTION_WRAP, "長い行をテキスト欄の幅で折り返します"},
 };
 
 constexpr SToolbarButton kToolbar[] = {
@@ -176,7 +178,7 @@ constexpr int kAllCommands[] = {
     ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_APP_ABOUT, ID_APP_EXIT,
     ID_HELP_INDEX, ID_NEXT_PANE, ID_PREV_PANE, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
     ID_TEXT_OUTPUT, ID_TRANSLATION_AID, ID_TEXT_COLOR, ID_FONT, ID_BK_COLOR, ID_SETTINGS,
-    ID_OPTION_INFLECTIONS,
+    ID_OPTION_INFLECTIONS, ID_OPTION_WRAP,
 };
 
 std::string WithMnemonic(const char* caption, char mnemonic)

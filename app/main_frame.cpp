@@ -197,7 +197,8 @@ void CMainFrame::CreateActions()
         }
         pAction->setShortcuts(keys);
         pAction->setShortcutContext(Qt::WindowShortcut);
-        if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR || nID == ID_OPTION_INFLECTIONS)
+        if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR || nID == ID_OPTION_INFLECTIONS ||
+            nID == ID_OPTION_WRAP)
             pAction->setCheckable(true);
         connect(pAction, &QAction::triggered, this, [this, nID] { m_pRouter->Execute(nID); });
         // In the window itself, so the accelerators work whichever menu bar is shown.
@@ -401,6 +402,7 @@ void CMainFrame::UpdateCommandUI()
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar && m_wndToolBar->isVisibleTo(this));
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
     m_actions.at(ID_OPTION_INFLECTIONS)->setChecked(IsReadingOptionOn(EReadingOption::inflections));
+    m_actions.at(ID_OPTION_WRAP)->setChecked(IsReadingOptionOn(EReadingOption::wrap));
     UpdateRecentFileMenu();
     UpdateWindowList();
     UpdateTitle();
@@ -558,6 +560,7 @@ std::span<const SCommand<CMainFrame>> CMainFrame::Commands()
         {ID_VIEW_TOOLBAR, [](M& m) { m.ToggleBar(m.m_wndToolBar); }},
         {ID_VIEW_STATUS_BAR, [](M& m) { m.ToggleBar(m.statusBar()); }},
         {ID_OPTION_INFLECTIONS, [](M& m) { m.OnOptionInflections(); }},
+        {ID_OPTION_WRAP, [](M& m) { m.OnOptionWrap(); }},
         {ID_WINDOW_NEW, [](M& m) { m.OnWindowNew(); }, kWithWindow},
         {ID_WINDOW_CASCADE, [](M& m) { m.OnWindowCascade(); }, kWithWindow},
         {ID_WINDOW_TILE_HORZ, [](M& m) { m.OnWindowTileHorz(); }, kWithWindow},
@@ -576,6 +579,17 @@ void CMainFrame::OnOptionInflections()
     // Stored at once: the next lookup reads it.
     if (!SetReadingOption(EReadingOption::inflections, !IsReadingOptionOn(EReadingOption::inflections)))
         ShowProfileWriteError();
+}
+
+void CMainFrame::OnOptionWrap()
+{
+    if (!SetReadingOption(EReadingOption::wrap, !IsReadingOptionOn(EReadingOption::wrap))) {
+        ShowProfileWriteError();
+        return;
+    }
+    // Every text pane lays its rows out again, keeping its top line.
+    for (CZelmoraGuiDoc* pDoc : m_pTemplate->GetDocuments())
+        pDoc->UpdateAllViews();
 }
 
 void CMainFrame::OnWindowNew()

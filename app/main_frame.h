@@ -105,6 +105,7 @@ private:
 
     void ToggleBar(QWidget* pBar);
     void OnOptionInflections();
+    void OnOptionWrap();
     void OnWindowNew();
     void OnWindowCascade();
     void OnWindowTileHorz();

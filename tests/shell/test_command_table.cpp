@@ -113,6 +113,7 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
                                             "  設定",
                                             "  -",
                                             "  変化形も引く",
+                                            "  折り返し",
                                             "[おまけ]",
                                             "  ﾃｷｽﾄﾌｧｲﾙ出力 (greyed)",
                                             "  短文翻訳支援 (greyed)",

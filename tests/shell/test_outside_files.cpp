@@ -360,6 +360,31 @@ TEST_F(ReadingSwitchTest, TheInflectionsItemIsCheckedAsTheProfileSaysAndTogglesI
     pOption->hide();
 }
 
+TEST_F(ReadingSwitchTest, TheWrapItemTogglesWrappingInTheOpenWindows)
+{
+    std::string paragraph;
+    for (int i = 0; i < 60; ++i)
+        paragraph += "word" + std::to_string(i) + " ";
+    WriteFile("long.txt", paragraph + "\nshort\n");
+    App().SetCommandLineFiles({Path("long.txt")});
+    Start();
+    auto* pText = static_cast<CZelmoraView*>(Active()->GetPane(0));
+    QAction* pItem = Action(ID_OPTION_WRAP);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_TRUE(pItem->isCheckable());
+    EXPECT_TRUE(pItem->isChecked());
+    ASSERT_TRUE(pText->IsWrapping());
+    EXPECT_GT(pText->GetRowCount(), 2u);
+    Run(ID_OPTION_WRAP);
+    EXPECT_EQ(GetProfileInt("Option", "Wrap", -1), 0);
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_FALSE(pText->IsWrapping());
+    EXPECT_EQ(pText->GetRowCount(), 2u);
+    Run(ID_OPTION_WRAP);
+    EXPECT_EQ(GetProfileInt("Option", "Wrap", -1), 1);
+    EXPECT_TRUE(pText->IsWrapping());
+}
+
 TEST_F(ReadingSwitchTest, ALookupIsToldInTheMessagePaneUntilAMenuIsUsed)
 {
     WriteFile("dict.txt", "harbour n. a port\r\n");
