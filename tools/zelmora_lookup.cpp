@@ -28,6 +28,7 @@
 #include "doc/entry_lookup.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"
+#include "words/utf8_decoder.h"
 
 namespace {
 
