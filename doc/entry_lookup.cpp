@@ -99,7 +99,8 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
     char work[kEntryWorkSize];
     std::memcpy(work, prepared.lower.data(), prepared.lower.size());
     work[prepared.lower.size()] = '\0';
-    const char* first = NextWordToken(work);
+    CWordTokenizer tokenizer;
+    const char* first = tokenizer.Next(work);
     if (first == nullptr)  // only separators: nothing to look up
         return outcome;
     doc.SetFirstWord(first);
@@ -108,7 +109,7 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
     outcome.result = EEntryResult::lookedUp;
     outcome.word = prepared.lower;
     outcome.indexFilePath = *prepared.indexFilePath;
-    if (NextWordToken(nullptr) == nullptr) {
+    if (tokenizer.Next(nullptr) == nullptr) {
         // A single word is looked up as typed, trailing punctuation included.
         LookupSingleWord(doc, indexDir, prepared, token, pInflections, outcome);
     } else {

@@ -1,6 +1,5 @@
 #include "doc/text_file_lines.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,10 @@
 #include <future>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/file_handle.h"
+#include "base/processors.h"
 #include "base/text_reader.h"
 
 namespace {
@@ -55,16 +54,6 @@ public:
 private:
     std::atomic<std::size_t> m_index{kNoCut};
 };
-
-// The processors this process may run on (fewer than the machine's under
-// taskset or a container's CPU set).
-unsigned UsableProcessors()
-{
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
 
 // The first LF in [from, limit), or -1.
 off_t FindLineFeed(const ReadAtFn& readAt, off_t from, off_t limit)

@@ -112,14 +112,15 @@ void CheckTokenizer(std::string_view input)
     // Exhausted: later calls give nothing.
     FUZZ_CHECK(tokenizer.Next(nullptr) == nullptr);
 
-    // The program's shared tokenizer gives the same tokens.
+    // Given the string anew, the same tokenizer gives the same tokens: nothing
+    // of the first pass stays behind.
     auto again = std::make_unique<char[]>(n + 1);
     std::memcpy(again.get(), original.data(), n);
     again[n] = '\0';
-    std::size_t shared = 0;
-    for (char* token = NextWordToken(again.get()); token != nullptr; token = NextWordToken(nullptr))
-        ++shared;
-    FUZZ_CHECK(shared == tokens);
+    std::size_t repeated = 0;
+    for (char* token = tokenizer.Next(again.get()); token != nullptr; token = tokenizer.Next(nullptr))
+        ++repeated;
+    FUZZ_CHECK(repeated == tokens);
 }
 
 void CheckWholeWord(std::string_view line)

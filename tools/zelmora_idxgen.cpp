@@ -4,9 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "base/save_file.h"
 #include "index/index_builder.h"
+#include "tools/tool_output.h"
 
 namespace {
 
@@ -134,20 +133,6 @@ int Run(int argc, char** argv)
     return 0;
 }
 
-// Output that did not reach its file fails the run, whatever it was. A run
-// that failed already has said why.
-int ExitAfterOutput(int status)
-{
-    errno = 0;
-    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
-    if (failed && status != kExitFailed) {
-        std::fprintf(stderr, "zelmora-idxgen: cannot write the output: %s\n",
-                     errno != 0 ? std::strerror(errno) : "write error");
-        return kExitFailed;
-    }
-    return status;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) { return ExitAfterOutput(Run(argc, argv)); }
+int main(int argc, char** argv) { return ExitAfterOutput("zelmora-idxgen", Run(argc, argv), kExitFailed); }

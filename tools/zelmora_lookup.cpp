@@ -29,6 +29,8 @@
 #include "doc/entry_lookup.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"
+#include "words/utf8_decoder.h"
+#include "tools/tool_output.h"
 
 namespace {
 
@@ -360,24 +362,10 @@ int Run(int argc, char** argv)
 
 }  // namespace
 
-// Output that did not reach its file fails the run, whatever it was. A run
-// that failed already has said why.
-int ExitAfterOutput(int status)
-{
-    errno = 0;
-    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
-    if (failed && status != kExitError) {
-        std::fprintf(stderr, "zelmora-lookup: cannot write the output: %s\n",
-                     errno != 0 ? std::strerror(errno) : "write error");
-        return kExitError;
-    }
-    return status;
-}
-
 int main(int argc, char** argv)
 {
     try {
-        return ExitAfterOutput(Run(argc, argv));
+        return ExitAfterOutput("zelmora-lookup", Run(argc, argv), kExitError);
     } catch (const std::exception& error) {  // the converter cannot be loaded, out of memory
         std::fprintf(stderr, "zelmora-lookup: %s\n", error.what());
         return kExitError;

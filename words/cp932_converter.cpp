@@ -183,28 +183,6 @@ bool Convert(CConverter& target, CConverter& source, std::string_view in, std::s
     }
 }
 
-// Whether the byte starts a well-formed UTF-8 sequence: sequence length and
-// the allowed range of its second byte (no overlongs, surrogates or > U+10FFFF).
-struct Utf8Lead {
-    std::uint8_t length;
-    std::uint8_t secondLo;
-    std::uint8_t secondHi;
-};
-
-constexpr Utf8Lead Utf8LeadOf(unsigned char c)
-{
-    if (c < 0x80) return {1, 0, 0};
-    if (c < 0xC2) return {0, 0, 0};
-    if (c < 0xE0) return {2, 0x80, 0xBF};
-    if (c == 0xE0) return {3, 0xA0, 0xBF};
-    if (c == 0xED) return {3, 0x80, 0x9F};
-    if (c < 0xF0) return {3, 0x80, 0xBF};
-    if (c == 0xF0) return {4, 0x90, 0xBF};
-    if (c < 0xF4) return {4, 0x80, 0xBF};
-    if (c == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
@@ -287,30 +265,4 @@ CCp932Text Utf16ToCp932(std::u16string_view utf16)
     FixControls(out, kCp932Fix);
     result.complete = cnv.nSubstituted == 0;
     return result;
-}
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const Utf8Lead lead = Utf8LeadOf(c);
-        if (lead.length == 0 || n - i < lead.length)
-            return false;
-        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < lead.secondLo || second > lead.secondHi)
-            return false;
-        for (std::size_t k = 2; k < lead.length; ++k) {
-            const unsigned char cont = static_cast<unsigned char>(bytes[i + k]);
-            if (cont < 0x80 || cont > 0xBF)
-                return false;
-        }
-        i += lead.length;
-    }
-    return true;
 }

@@ -13,7 +13,6 @@
 std::string Cp932ToUtf8(std::string_view cp932);
 // Empty optional when the input holds a character CP932 cannot represent.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
-bool IsValidUtf8(std::string_view bytes);
 
 // CP932 decoded for the screen, with the way back from each UTF-16 unit to the
 // bytes it came from: what hit testing needs.

@@ -35,19 +35,10 @@ CIcuFunctions LoadIcu()
         icu.pszLibrary = kLibrary;
         return icu;
     }
-    bool ok = Bind(library, ZELMORA_ICU_SYMBOL(ucnv_open), icu.open, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_close), icu.close, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setToUCallBack), icu.setToUCallBack, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_setFromUCallBack), icu.setFromUCallBack, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_cbToUWriteUChars), icu.cbToUWriteUChars, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_cbFromUWriteBytes), icu.cbFromUWriteBytes, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_convertEx), icu.convertEx, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_toUnicode), icu.toUnicode, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_fromUnicode), icu.fromUnicode, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(ucnv_reset), icu.reset, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(u_errorName), icu.errorName, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(UCNV_TO_U_CALLBACK_STOP), icu.toUStop, icu);
-    ok &= Bind(library, ZELMORA_ICU_SYMBOL(UCNV_FROM_U_CALLBACK_STOP), icu.fromUStop, icu);
+    bool ok = true;
+#define ZELMORA_ICU_BIND(member, function) ok &= Bind(library, ZELMORA_ICU_SYMBOL(function), icu.member, icu);
+    ZELMORA_ICU_FUNCTIONS(ZELMORA_ICU_BIND)
+#undef ZELMORA_ICU_BIND
     if (!ok) {
         const char* missing = icu.pszMissingSymbol;
         icu = CIcuFunctions{};

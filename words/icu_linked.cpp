@@ -4,20 +4,6 @@
 
 const CIcuFunctions& IcuFunctions()
 {
-    static const CIcuFunctions functions{
-        .open = ucnv_open,
-        .close = ucnv_close,
-        .setToUCallBack = ucnv_setToUCallBack,
-        .setFromUCallBack = ucnv_setFromUCallBack,
-        .cbToUWriteUChars = ucnv_cbToUWriteUChars,
-        .cbFromUWriteBytes = ucnv_cbFromUWriteBytes,
-        .convertEx = ucnv_convertEx,
-        .toUnicode = ucnv_toUnicode,
-        .fromUnicode = ucnv_fromUnicode,
-        .reset = ucnv_reset,
-        .errorName = u_errorName,
-        .toUStop = UCNV_TO_U_CALLBACK_STOP,
-        .fromUStop = UCNV_FROM_U_CALLBACK_STOP,
-    };
+    static const CIcuFunctions functions{ZELMORA_ICU_FUNCTIONS(ZELMORA_ICU_LINKED)};
     return functions;
 }

@@ -17,35 +17,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Whether a byte starts a well-formed UTF-8 sequence: its length and the range
-// allowed for its second byte (no overlongs, surrogates or code points past
-// U+10FFFF).
-struct CUtf8Lead {
-    int length;  // 0: never a first byte
-    unsigned char secondLo;
-    unsigned char secondHi;
-};
-
-constexpr CUtf8Lead Utf8LeadOf(unsigned char c)
-{
-    if (c < 0x80) return {1, 0, 0};
-    if (c < 0xC2) return {0, 0, 0};
-    if (c < 0xE0) return {2, 0x80, 0xBF};
-    if (c == 0xE0) return {3, 0xA0, 0xBF};
-    if (c == 0xED) return {3, 0x80, 0x9F};
-    if (c < 0xF0) return {3, 0x80, 0xBF};
-    if (c == 0xF0) return {4, 0x90, 0xBF};
-    if (c < 0xF4) return {4, 0x80, 0xBF};
-    if (c == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-// The bits of the first byte that belong to the code point.
-constexpr char32_t LeadBits(unsigned char c, int length)
-{
-    return static_cast<char32_t>(c & (0x7F >> length));
-}
-
 // Code points that no real text holds, but that CP932 text read as UTF-8
 // gives: ﾂ (0xC2) before a double-byte character reads as a C1 control code.
 bool IsImplausible(char32_t cp)
@@ -123,7 +94,7 @@ void CTextEncodingDetector::Feed(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end && !m_bNotUtf8 && !m_bEnded) {
-        if (m_nNeed == 0) {
+        if (!m_utf8.InSequence()) {
             p += PlainAsciiRun(p, end);
             if (p == end)
                 break;
@@ -134,33 +105,23 @@ void CTextEncodingDetector::Feed(std::string_view bytes)
 
 void CTextEncodingDetector::FeedUtf8(unsigned char c)
 {
-    if (m_nNeed > 0) {
-        if (c < m_nextLo || c > m_nextHi) {
-            m_bNotUtf8 = true;
-            return;
-        }
-        m_cp = (m_cp << 6) | (c & 0x3F);
-        m_nextLo = 0x80;
-        m_nextHi = 0xBF;
-        if (--m_nNeed == 0 && IsImplausible(m_cp))
-            m_bNotUtf8 = true;
+    switch (m_utf8.Feed(c)) {
+    case CUtf8Decoder::EStep::more:
         return;
-    }
-    if (c < 0x80) {
-        if (c == static_cast<unsigned char>(kCtrlZ))
-            m_bEnded = true;
-        return;
-    }
-    const CUtf8Lead lead = Utf8LeadOf(c);
-    if (lead.length == 0) {
+    case CUtf8Decoder::EStep::character:
+        break;
+    case CUtf8Decoder::EStep::invalid:
+    case CUtf8Decoder::EStep::broken:
         m_bNotUtf8 = true;
         return;
     }
-    m_bNonAscii = true;
-    m_nNeed = lead.length - 1;
-    m_nextLo = lead.secondLo;
-    m_nextHi = lead.secondHi;
-    m_cp = LeadBits(c, lead.length);
+    const char32_t cp = m_utf8.CodePoint();
+    if (cp == static_cast<char32_t>(kCtrlZ))
+        m_bEnded = true;
+    else if (cp >= 0x80)
+        m_bNonAscii = true;
+    if (IsImplausible(cp))
+        m_bNotUtf8 = true;
 }
 
 bool CTextEncodingDetector::Decided() const
@@ -181,7 +142,7 @@ ETextEncoding CTextEncodingDetector::Result() const
     if (m_nHead >= 2 && m_head[0] == 0xFE && m_head[1] == 0xFF)
         return ETextEncoding::utf16be;
     // A sequence cut off by the end (or by a Ctrl-Z) is no UTF-8.
-    if (m_bNonAscii && !m_bNotUtf8 && m_nNeed == 0)
+    if (m_bNonAscii && !m_bNotUtf8 && !m_utf8.InSequence())
         return ETextEncoding::utf8;
     return ETextEncoding::cp932;
 }
@@ -253,40 +214,28 @@ void CCp932Transcoder::ConvertUtf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end && !m_bEnded) {
-        if (m_nNeed == 0) {
+        if (!m_utf8.InSequence()) {
             const std::size_t run = PlainAsciiRun(p, end);
             PutAscii(std::string_view(reinterpret_cast<const char*>(p), run));
             p += run;
             if (p == end)
                 break;
         }
-        const unsigned char c = *p++;
-        if (m_nNeed > 0) {
-            if (c >= m_nextLo && c <= m_nextHi) {
-                m_cp = (m_cp << 6) | (c & 0x3F);
-                m_nextLo = 0x80;
-                m_nextHi = 0xBF;
-                if (--m_nNeed == 0)
-                    PutCodePoint(m_cp);
-                continue;
-            }
+        switch (m_utf8.Feed(*p)) {
+        case CUtf8Decoder::EStep::more:
+            break;
+        case CUtf8Decoder::EStep::character:
+            PutCodePoint(m_utf8.CodePoint());
+            break;
+        case CUtf8Decoder::EStep::invalid:
+            PutCodePoint(kReplacement);
+            break;
+        case CUtf8Decoder::EStep::broken:
             // The sequence so far is one bad character; this byte starts anew.
             PutCodePoint(kReplacement);
-            m_nNeed = 0;
-        }
-        if (c < 0x80) {
-            PutCodePoint(c);
             continue;
         }
-        const CUtf8Lead lead = Utf8LeadOf(c);
-        if (lead.length == 0) {
-            PutCodePoint(kReplacement);
-            continue;
-        }
-        m_nNeed = lead.length - 1;
-        m_nextLo = lead.secondLo;
-        m_nextHi = lead.secondHi;
-        m_cp = LeadBits(c, lead.length);
+        ++p;
     }
 }
 
@@ -358,9 +307,9 @@ void CCp932Transcoder::Convert(std::string_view bytes, std::string& out)
 void CCp932Transcoder::Finish(std::string& out)
 {
     m_pOut = &out;
-    if (m_nNeed > 0 || m_nOddByte >= 0 || m_highSurrogate != 0)
+    if (m_utf8.InSequence() || m_nOddByte >= 0 || m_highSurrogate != 0)
         PutCodePoint(kReplacement);
-    m_nNeed = 0;
+    m_utf8.Reset();
     m_nOddByte = -1;
     m_highSurrogate = 0;
     Flush(out);

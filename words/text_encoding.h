@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "words/utf8_decoder.h"
+
 enum class ETextEncoding {
     cp932,    // taken as it is
     utf8,     // no byte-order mark
@@ -35,12 +37,7 @@ private:
 
     unsigned char m_head[3] = {};
     std::size_t m_nHead = 0;
-    // UTF-8 test: continuation bytes still expected, the range allowed for the
-    // next one, the code point so far.
-    int m_nNeed = 0;
-    unsigned char m_nextLo = 0x80;
-    unsigned char m_nextHi = 0xBF;
-    char32_t m_cp = 0;
+    CUtf8Decoder m_utf8;
     bool m_bNonAscii = false;
     bool m_bNotUtf8 = false;
     bool m_bEnded = false;  // a Ctrl-Z: the text ends there
@@ -79,11 +76,7 @@ private:
     std::u16string m_units;  // decoded, waiting for the CP932 converter
     std::size_t m_nQuestionMarks = 0;  // '?' among m_units: not counted as lacking
     std::size_t m_nUnconvertible = 0;
-    // UTF-8: continuation bytes still expected, allowed range, code point so far.
-    int m_nNeed = 0;
-    unsigned char m_nextLo = 0x80;
-    unsigned char m_nextHi = 0xBF;
-    char32_t m_cp = 0;
+    CUtf8Decoder m_utf8;
     // UTF-16: a byte waiting for its partner, a high surrogate waiting for its low.
     int m_nOddByte = -1;
     char16_t m_highSurrogate = 0;

@@ -102,12 +102,6 @@ char* CWordTokenizer::Next(char* text)
     return token;
 }
 
-char* NextWordToken(char* text)
-{
-    thread_local CWordTokenizer tokenizer;
-    return tokenizer.Next(text);
-}
-
 bool IsWholeWordAt(std::string_view line, int start, int length)
 {
     const int len = LineLength(line);

@@ -24,9 +24,6 @@ private:
     char* m_pNext = nullptr;  // where the next call continues; null when exhausted
 };
 
-// The program's one tokenizer (one saved position per thread).
-char* NextWordToken(char* text);
-
 // True when the `length` bytes at `start` are bounded on both sides by a change
 // of character class; the start of the line counts as a change. False when
 // the match does not lie within the line (up to its first NUL).

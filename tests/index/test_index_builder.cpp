@@ -673,7 +673,8 @@ TEST_F(IndexBuilderTest, RoundTripThroughTheLookup)
             }
             std::vector<char> copy(line.begin(), line.end());
             copy.push_back('\0');
-            for (char* t = NextWordToken(copy.data()); t != nullptr; t = NextWordToken(nullptr))
+            CWordTokenizer tokenizer;
+            for (char* t = tokenizer.Next(copy.data()); t != nullptr; t = tokenizer.Next(nullptr))
                 note(t, true, inside(static_cast<std::size_t>(t - copy.data())), file, l);
         }
     }

@@ -258,6 +258,9 @@ TEST_F(LookupToolTest, FailedWriteOfTheOutputIsStatus2)
         EXPECT_EQ(run.status, 2) << program << " " << args.back();
         EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;  // said once
+        // In the name of the tool that failed.
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(run.err.rfind(name + ": ", 0), 0u) << run.err;
     }
 }
 

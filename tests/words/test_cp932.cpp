@@ -259,43 +259,4 @@ TEST(Cp932Converter, EachThreadConvertsOnItsOwn)
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
-struct Utf8Row {
-    std::string_view bytes;
-    bool valid;
-};
-
-const Utf8Row kUtf8Rows[] = {
-    {""sv, true},
-    {"abc"sv, true},
-    {"a\0b"sv, true},
-    {"りんご"sv, true},
-    {"\xC2\x80"sv, true},
-    {"\xDF\xBF"sv, true},
-    {"\xE0\xA0\x80"sv, true},
-    {"\xED\x9F\xBF"sv, true},
-    {"\xEF\xBF\xBD"sv, true},
-    {"\xF0\x90\x80\x80"sv, true},
-    {"\xF4\x8F\xBF\xBF"sv, true},
-    {"\x80"sv, false},            // continuation byte alone
-    {"\xC0\x80"sv, false},        // overlong
-    {"\xC1\xBF"sv, false},
-    {"\xE0\x9F\xBF"sv, false},    // overlong
-    {"\xED\xA0\x80"sv, false},    // surrogate
-    {"\xF0\x8F\xBF\xBF"sv, false},  // overlong
-    {"\xF4\x90\x80\x80"sv, false},  // above U+10FFFF
-    {"\xF5\x80\x80\x80"sv, false},
-    {"\xFE"sv, false},
-    {"\xE3\x82"sv, false},        // truncated
-    {"\xE3\x82\x41"sv, false},    // bad continuation
-    {"\x82\xE8\x82\xF1"sv, false},  // CP932 text
-};
-
-TEST(IsValidUtf8, Table)
-{
-    for (const Utf8Row& row : kUtf8Rows) {
-        SCOPED_TRACE(testing::Message() << row.bytes.size() << " bytes");
-        EXPECT_EQ(IsValidUtf8(row.bytes), row.valid);
-    }
-}
-
 }  // namespace

@@ -43,21 +43,15 @@ void FailingFromUnicode(UConverter* cnv, char** t, const char* tl, const UChar**
     FailAfter(err);
 }
 
-const CIcuFunctions kWorking{
-    .open = ucnv_open,
-    .close = ucnv_close,
-    .setToUCallBack = ucnv_setToUCallBack,
-    .setFromUCallBack = ucnv_setFromUCallBack,
-    .cbToUWriteUChars = ucnv_cbToUWriteUChars,
-    .cbFromUWriteBytes = ucnv_cbFromUWriteBytes,
-    .convertEx = FailingConvertEx,
-    .toUnicode = FailingToUnicode,
-    .fromUnicode = FailingFromUnicode,
-    .reset = ucnv_reset,
-    .errorName = u_errorName,
-    .toUStop = UCNV_TO_U_CALLBACK_STOP,
-    .fromUStop = UCNV_FROM_U_CALLBACK_STOP,
-};
+// ICU as linked, but for the three calls that convert.
+CIcuFunctions Working()
+{
+    CIcuFunctions icu{ZELMORA_ICU_FUNCTIONS(ZELMORA_ICU_LINKED)};
+    icu.convertEx = FailingConvertEx;
+    icu.toUnicode = FailingToUnicode;
+    icu.fromUnicode = FailingFromUnicode;
+    return icu;
+}
 
 }  // namespace
 
@@ -71,7 +65,7 @@ const CIcuFunctions& IcuFunctions()
     case EFault::notLoaded: break;
     case EFault::missingSymbol: table.pszMissingSymbol = "ucnv_open_test"; break;
     case EFault::none:
-    case EFault::conversionFails: table = kWorking; break;
+    case EFault::conversionFails: table = Working(); break;
     }
     return table;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "words/cp932_converter.h"
+#include "words/utf8_decoder.h"
 
 // Found by argument-dependent lookup, so failures name the encoding.
 static std::ostream& operator<<(std::ostream& os, ETextEncoding e)

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -142,7 +141,7 @@ const TokenRow kTokenRows[] = {
     {"\xB1\xB2 \xB3"sv, {"\xB1\xB2", "\xB3"}},
 };
 
-TEST(NextWordToken, Table)
+TEST(WordTokenizer, Table)
 {
     for (const TokenRow& row : kTokenRows) {
         SCOPED_TRACE(std::string(row.text));
@@ -153,7 +152,7 @@ TEST(NextWordToken, Table)
     }
 }
 
-TEST(NextWordToken, TerminatesTokensInPlace)
+TEST(WordTokenizer, TerminatesTokensInPlace)
 {
     std::string buffer = "look  up.";
     CWordTokenizer tokenizer;
@@ -166,7 +165,7 @@ TEST(NextWordToken, TerminatesTokensInPlace)
     EXPECT_EQ(buffer, std::string_view("look\0 up\0"sv));
 }
 
-TEST(NextWordToken, NewStringAbandonsTheOld)
+TEST(WordTokenizer, NewStringAbandonsTheOld)
 {
     std::string a = "look up";
     std::string b = "cat dog";
@@ -178,7 +177,7 @@ TEST(NextWordToken, NewStringAbandonsTheOld)
     EXPECT_EQ(a, "look\0up"sv);
 }
 
-TEST(NextWordToken, EmptyStringKeepsTheSavedPosition)
+TEST(WordTokenizer, EmptyStringKeepsTheSavedPosition)
 {
     std::string a = "look up";
     char empty[] = "";
@@ -189,7 +188,7 @@ TEST(NextWordToken, EmptyStringKeepsTheSavedPosition)
     EXPECT_EQ(tokenizer.Next(nullptr), nullptr);
 }
 
-TEST(NextWordToken, ExhaustedStaysExhausted)
+TEST(WordTokenizer, ExhaustedStaysExhausted)
 {
     CWordTokenizer tokenizer;
     EXPECT_EQ(tokenizer.Next(nullptr), nullptr);
@@ -197,17 +196,6 @@ TEST(NextWordToken, ExhaustedStaysExhausted)
     EXPECT_STREQ(tokenizer.Next(a.data()), "word");
     EXPECT_EQ(tokenizer.Next(nullptr), nullptr);
     EXPECT_EQ(tokenizer.Next(nullptr), nullptr);
-}
-
-TEST(NextWordToken, ProgramTokenizerKeepsOnePositionPerThread)
-{
-    std::string a = "look up";
-    EXPECT_STREQ(NextWordToken(a.data()), "look");
-    char* fromOtherThread = a.data();
-    std::thread([&] { fromOtherThread = NextWordToken(nullptr); }).join();
-    EXPECT_EQ(fromOtherThread, nullptr);
-    EXPECT_STREQ(NextWordToken(nullptr), "up");
-    EXPECT_EQ(NextWordToken(nullptr), nullptr);
 }
 
 // --- whole-word test -------------------------------------------------------
