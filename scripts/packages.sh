@@ -36,11 +36,16 @@ ZELMORA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config python3 libicu-dev qt6-
 # A virtual display driven by xdotool, with screenshots (imagemagick): the
 # tests of the real program and the README's picture.
 ZELMORA_DISPLAY_PACKAGES="xvfb xauth xdotool imagemagick"
+# What building the Debian package and checking it need: cpack's
+# dpkg-shlibdeps (dpkg-dev), which finds the programs with file; lintian.
+ZELMORA_PACKAGE_PACKAGES="dpkg-dev file lintian"
+
 # What testing needs beyond building: GoogleTest, PDFs read back
 # (poppler-utils), the accessibility tree read over AT-SPI (python3-pyatspi,
 # at-spi2-core, dbus), the installed desktop entry, metainfo and man pages
-# validated (desktop-file-utils, appstream, groff-base).
-ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base"
+# validated (desktop-file-utils, appstream, groff-base), the Debian package
+# built and checked.
+ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base $ZELMORA_PACKAGE_PACKAGES"
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
 ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"
