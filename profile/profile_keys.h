@@ -43,7 +43,6 @@ enum class EProfileKey {
     lookupHistory,
     resumeReading,
     printAllPages,
-    readWholeText,
     windowLeft,
     windowTop,
     windowWidth,
@@ -130,7 +129,6 @@ inline constexpr CProfileKey kProfileKeys[] = {
     {EProfileKey::lookupHistory, "Option", "History", EProfileValue::integer, "1"},
     {EProfileKey::resumeReading, "Option", "Resume", EProfileValue::integer, "1"},
     {EProfileKey::printAllPages, "Option", "PrintAllPages", EProfileValue::integer, "1"},
-    {EProfileKey::readWholeText, "Option", "WholeText", EProfileValue::integer, "1"},
     // The main window's place and size as a normal window, kept for the next start (with
     // KeepPlacement); signed, as a window may stand left of or above the primary screen.
     // Absent, or off every screen, the window takes a default place.

@@ -25,7 +25,6 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::lookupHistory, EProfileKey::lookupHistory},
     {EReadingOption::resumeReading, EProfileKey::resumeReading},
     {EReadingOption::printAllPages, EProfileKey::printAllPages},
-    {EReadingOption::readWholeText, EProfileKey::readWholeText},
 };
 
 EProfileKey KeyOf(EReadingOption option)
