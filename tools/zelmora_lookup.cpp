@@ -20,6 +20,7 @@
 
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
+#include "profile/reading_options.h"
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
@@ -305,7 +306,10 @@ int Run(int argc, char** argv)
     CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
     try {
-        outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &CEnglishMorphology::Default() : nullptr);
+        const CEnglishMorphology& morphology = CEnglishMorphology::Default(
+            IsReadingOptionOn(EReadingOption::wordNetForms) ? CEnglishMorphology::EIndexFilter::wordNetIndex
+                                                            : CEnglishMorphology::EIndexFilter::none);
+        outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &morphology : nullptr);
     } catch (const CFileException& error) {
         // Lines gathered before the error are shown, then the error.
         PrintResults(doc.m_resultList, options.raw);

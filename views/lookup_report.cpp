@@ -55,7 +55,11 @@ QString MissingSlashHint(const std::string& indexFilePath)
 
 const CEnglishMorphology* LookupInflections()
 {
-    return IsReadingOptionOn(EReadingOption::inflections) ? &CEnglishMorphology::Default() : nullptr;
+    if (!IsReadingOptionOn(EReadingOption::inflections))
+        return nullptr;
+    return &CEnglishMorphology::Default(IsReadingOptionOn(EReadingOption::wordNetForms)
+                                            ? CEnglishMorphology::EIndexFilter::wordNetIndex
+                                            : CEnglishMorphology::EIndexFilter::none);
 }
 
 std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome)
