@@ -33,6 +33,15 @@
 
 namespace {
 
+// "1,234"
+std::string WithThousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 constexpr int kExitFound = 0;
 constexpr int kExitNothing = 1;
 constexpr int kExitError = 2;
@@ -309,7 +318,9 @@ int Run(int argc, char** argv)
         const CEnglishMorphology& morphology = CEnglishMorphology::Default(
             IsReadingOptionOn(EReadingOption::wordNetForms) ? CEnglishMorphology::EIndexFilter::wordNetIndex
                                                             : CEnglishMorphology::EIndexFilter::none);
-        outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &morphology : nullptr);
+        const CEnglishMorphology* pInflections = options.inflect ? &morphology : nullptr;
+        outcome = LookupManualEntry(doc, dir, entry, pInflections,
+                                    IsReadingOptionOn(EReadingOption::baseFormHint) ? pInflections : nullptr);
     } catch (const CFileException& error) {
         // Lines gathered before the error are shown, then the error.
         PrintResults(doc.m_resultList, options.raw);
@@ -340,6 +351,11 @@ int Run(int argc, char** argv)
         return WrongVersion(*IndexFilePath(dir, entry));
     if (!outcome.baseForms.empty())
         std::fprintf(stderr, "%s\n", Cp932ToUtf8(BaseFormsNote(outcome.word, outcome.baseForms)).c_str());
+    if (outcome.hint) {
+        std::fprintf(stderr, "%s: %s lines \u2014 base form %s: %s lines\n", Cp932ToUtf8(outcome.word).c_str(),
+                     WithThousands(outcome.nLines).c_str(), Cp932ToUtf8(outcome.hint->form).c_str(),
+                     WithThousands(outcome.hint->nLines).c_str());
+    }
     if (!PrintResults(doc.m_resultList, options.raw)) {
         std::fprintf(stderr, "zelmora-lookup: cannot write the results: %s\n", std::strerror(errno));
         return kExitError;

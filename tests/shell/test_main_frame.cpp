@@ -554,6 +554,7 @@ const std::map<int, const char*>& Prompts()
         {ID_BK_COLOR, "背景色を指定します"},
         {ID_SETTINGS, "辞書引きの設定をします"},
         {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
+        {ID_BASE_FORM_LOOKUP, "ステータス バーが示す基本形の行を結果に加えます"},
         {ID_TEXT_OUTPUT, ""},
         {ID_HELP_INDEX, ""},
     };
@@ -613,7 +614,7 @@ TEST_F(MessagePaneTest, EveryItemOfBothMenuBarsShowsItsOwnPrompt)
     Run(ID_WINDOW_NEW);  // the window list holds two windows
     int nChecked = 0;
     CheckMenuBar(nChecked);
-    EXPECT_EQ(nChecked, 30);
+    EXPECT_EQ(nChecked, 31);
 
     Run(ID_FILE_CLOSE);
     ProcessEvents();
