@@ -73,6 +73,7 @@ constexpr SMenuItem kOption[] = {
     kSeparator,
     Cmd("変化形も引く", 0, "", "", ID_OPTION_INFLECTIONS),
     Cmd("折り返し", 0, "", "", ID_OPTION_WRAP),
+    Cmd("基本形を引く", 0, "", "Ctrl+B", ID_BASE_FORM_LOOKUP),
 };
 constexpr SMenuItem kExtras[] = {
     Cmd("ﾃｷｽﾄﾌｧｲﾙ出力", 0, "", "", ID_TEXT_OUTPUT),
@@ -116,6 +117,7 @@ constexpr SAccelerator kAccelerators[] = {
     {Key(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
     {Key(QKeyCombination(Qt::Key_F6)), ID_NEXT_PANE},
     {Key(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+    {Key(Qt::CTRL | Qt::Key_B), ID_BASE_FORM_LOOKUP},
 };
 
 struct SPrompt {
@@ -156,6 +158,7 @@ constexpr SPrompt kPrompts[] = {
     {ID_SETTINGS, "辞書引きの設定をします"},
     {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
     {ID_OPTION_WRAP, "長い行をテキスト欄の幅で折り返します"},
+    {ID_BASE_FORM_LOOKUP, "ステータス バーが示す基本形の行を結果に加えます"},
 };
 
 constexpr SToolbarButton kToolbar[] = {
@@ -178,7 +181,7 @@ constexpr int kAllCommands[] = {
     ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_APP_ABOUT, ID_APP_EXIT,
     ID_HELP_INDEX, ID_NEXT_PANE, ID_PREV_PANE, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
     ID_TEXT_OUTPUT, ID_TRANSLATION_AID, ID_TEXT_COLOR, ID_FONT, ID_BK_COLOR, ID_SETTINGS,
-    ID_OPTION_INFLECTIONS, ID_OPTION_WRAP,
+    ID_OPTION_INFLECTIONS, ID_OPTION_WRAP, ID_BASE_FORM_LOOKUP,
 };
 
 std::string WithMnemonic(const char* caption, char mnemonic)

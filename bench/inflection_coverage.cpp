@@ -4,6 +4,7 @@
 // Usage: inflection_coverage INDEX_DIR TEXT [WORDNET_DIR]
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -50,7 +51,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string indexDir = argv[1];
-    const CEnglishMorphology morphology(argc == 4 ? argv[3] : CEnglishMorphology::DefaultFolder());
+    const std::string wordnet = argc == 4 ? argv[3] : CEnglishMorphology::DefaultFolder();
+    // The rules as the lookup uses them (checked against WordNet's index),
+    // and unchecked, as they were before.
+    const CEnglishMorphology morphology(wordnet, CEnglishMorphology::EIndexFilter::wordNetIndex);
+    const CEnglishMorphology unfiltered(wordnet);
+    const auto loadStart = std::chrono::steady_clock::now();
+    const std::size_t nLemmas = morphology.IndexLemmaCount();
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
     try {
         CZelmoraDoc text;
         CTextLoadInfo info;
@@ -85,22 +94,34 @@ int main(int argc, char** argv)
         }
 
         CZelmoraDoc doc;
-        std::size_t nTokens = 0, nPlain = 0, nInflected = 0;
+        std::size_t nTokens = 0, nPlain = 0, nInflected = 0, nUnfiltered = 0;
         std::map<std::string, std::size_t> missedByKind;
         std::map<std::string, std::vector<std::pair<std::size_t, std::string>>> missedExamples;
         std::vector<std::pair<std::size_t, std::string>> rescued;
+        std::vector<std::pair<std::size_t, std::string>> dropped;  // found only through unchecked rules
         for (auto& [word, stats] : words) {
             stats.plain = LookupPickedWord(doc, indexDir, word).nLines > 0;
             if (!stats.plain) {
                 const CEntryOutcome outcome = LookupPickedWord(doc, indexDir, word, &morphology);
                 stats.inflected = outcome.nLines > 0;
                 stats.forms = outcome.baseForms;
+                const CEntryOutcome before = LookupPickedWord(doc, indexDir, word, &unfiltered);
+                if (before.nLines > 0)
+                    nUnfiltered += stats.nTokens;
+                if (before.nLines > 0 && !stats.inflected) {
+                    std::string note = word + " -> ";
+                    for (std::size_t k = 0; k < before.baseForms.size(); ++k)
+                        note += (k ? ", " : "") + before.baseForms[k];
+                    dropped.emplace_back(stats.nTokens, note);
+                }
             }
             nTokens += stats.nTokens;
             if (stats.plain)
                 nPlain += stats.nTokens;
             if (stats.plain || stats.inflected)
                 nInflected += stats.nTokens;
+            if (stats.plain)
+                nUnfiltered += stats.nTokens;
             if (stats.inflected) {
                 std::string note = word + " -> ";
                 for (std::size_t k = 0; k < stats.forms.size(); ++k)
@@ -120,6 +141,9 @@ int main(int argc, char** argv)
         std::printf("exception lists: %zu inflected forms\n", morphology.ExceptionCount());
         std::printf("tokens with at least one line, without inflections: %zu = %.2f %%\n", nPlain,
                     100.0 * static_cast<double>(nPlain) / static_cast<double>(nTokens));
+        std::printf("WordNet index: %zu lemmas, read in %.1f ms\n", nLemmas, loadMs);
+        std::printf("tokens with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", nUnfiltered,
+                    100.0 * static_cast<double>(nUnfiltered) / static_cast<double>(nTokens));
         std::printf("tokens with at least one line, with inflections:    %zu = %.2f %%\n", nInflected,
                     100.0 * static_cast<double>(nInflected) / static_cast<double>(nTokens));
 
@@ -133,6 +157,8 @@ int main(int argc, char** argv)
             return out;
         };
         std::printf("\nmost frequent words found through their base forms:\n  %s\n", top(rescued, 20).c_str());
+        std::printf("\nfound only through rule results WordNet's index lacks (%zu words):\n  %s\n", dropped.size(),
+                    top(dropped, 40).c_str());
         std::printf("\nstill missed, by kind (tokens, distinct words, most frequent):\n");
         for (auto& [kind, count] : missedByKind) {
             std::printf("  %-62s %6zu tokens, %5zu words: %s\n", kind.c_str(), count, missedExamples[kind].size(),

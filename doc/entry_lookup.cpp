@@ -29,7 +29,8 @@ struct CPreparedEntry {
 // The single-word lookup, then, when asked for and nothing was found, the
 // lines of the base forms of `token` (the word without what typing added).
 void LookupSingleWord(CZelmoraDoc& doc, const std::string& indexDir, const CPreparedEntry& prepared,
-                      std::string_view token, const CEnglishMorphology* pInflections, CEntryOutcome& outcome)
+                      std::string_view token, const CEnglishMorphology* pInflections,
+                      const CEnglishMorphology* pHintForms, CEntryOutcome& outcome)
 {
     outcome.status = doc.LookupWord(*prepared.indexFilePath, prepared.lower);
     outcome.stop = doc.m_gatherStop.reason;
@@ -40,6 +41,8 @@ void LookupSingleWord(CZelmoraDoc& doc, const std::string& indexDir, const CPrep
     }
     if (outcome.status == ELookupStatus::done)
         outcome.nLines = doc.m_resultList.GetCount();
+    if (pHintForms && outcome.nLines > 0 && outcome.baseForms.empty() && outcome.stop == EGatherStop::none)
+        outcome.hint = FindBaseFormHint(doc, indexDir, token, outcome.nLines, *pHintForms);
 }
 
 // Descriptor path, index file path from the first byte as typed, lower case.
@@ -65,7 +68,7 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit)
 }  // namespace
 
 CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
-                               const CEnglishMorphology* pInflections)
+                               const CEnglishMorphology* pInflections, const CEnglishMorphology* pHintForms)
 {
     word = UpToNul(word);
     CEntryOutcome outcome;
@@ -79,12 +82,12 @@ CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, st
     outcome.result = EEntryResult::lookedUp;
     outcome.word = prepared.lower;
     outcome.indexFilePath = *prepared.indexFilePath;
-    LookupSingleWord(doc, indexDir, prepared, prepared.lower, pInflections, outcome);
+    LookupSingleWord(doc, indexDir, prepared, prepared.lower, pInflections, pHintForms, outcome);
     return outcome;
 }
 
 CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry,
-                                const CEnglishMorphology* pInflections)
+                                const CEnglishMorphology* pInflections, const CEnglishMorphology* pHintForms)
 {
     entry = CutAtCharacter(UpToNul(entry), kMaxEntryBytes);
     CEntryOutcome outcome;
@@ -111,7 +114,7 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
     outcome.indexFilePath = *prepared.indexFilePath;
     if (tokenizer.Next(nullptr) == nullptr) {
         // A single word is looked up as typed, trailing punctuation included.
-        LookupSingleWord(doc, indexDir, prepared, token, pInflections, outcome);
+        LookupSingleWord(doc, indexDir, prepared, token, pInflections, pHintForms, outcome);
     } else {
         outcome.phrase = true;
         doc.SetPhrase(prepared.lower);

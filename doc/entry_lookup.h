@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/inflected_lookup.h"
 #include "doc/zelmora_doc.h"
 
 class CEnglishMorphology;
@@ -29,16 +30,21 @@ struct CEntryOutcome {
     std::size_t nLines = 0;              // result lines this lookup added
     std::vector<std::string> baseForms;  // forms whose lines stand in for a word that gave none
     EGatherStop stop = EGatherStop::none;  // why the lines ended early, if they did
+    std::optional<CBaseFormHint> hint;   // a base form with more lines than the word found
 };
 
 // Automatic lookup of a picked word: descriptor path, index file path from the
 // first byte, lower-casing, LookupWord. With `pInflections`, a word that gives
 // no line is followed by the lines of its base forms (see inflected_lookup.h).
+// With `pHintForms`, a word that found lines is given the hint of a base form
+// that finds more (FindBaseFormHint).
 CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
-                               const CEnglishMorphology* pInflections = nullptr);
+                               const CEnglishMorphology* pInflections = nullptr,
+                               const CEnglishMorphology* pHintForms = nullptr);
 
 // Manual lookup of a confirmed entry (at most kMaxEntryBytes, longer entries
 // are cut): as above, then the tokenizer tells a word from a phrase. Base
 // forms are looked for only for a single word, from its token.
 CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry,
-                                const CEnglishMorphology* pInflections = nullptr);
+                                const CEnglishMorphology* pInflections = nullptr,
+                                const CEnglishMorphology* pHintForms = nullptr);

@@ -20,6 +20,7 @@
 
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
+#include "profile/reading_options.h"
 #include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
@@ -33,6 +34,15 @@
 #include "tools/tool_output.h"
 
 namespace {
+
+// "1,234"
+std::string WithThousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
 
 constexpr int kExitFound = 0;
 constexpr int kExitNothing = 1;
@@ -307,7 +317,12 @@ int Run(int argc, char** argv)
     CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
     try {
-        outcome = LookupManualEntry(doc, dir, entry, options.inflect ? &CEnglishMorphology::Default() : nullptr);
+        const CEnglishMorphology& morphology = CEnglishMorphology::Default(
+            IsReadingOptionOn(EReadingOption::wordNetForms) ? CEnglishMorphology::EIndexFilter::wordNetIndex
+                                                            : CEnglishMorphology::EIndexFilter::none);
+        const CEnglishMorphology* pInflections = options.inflect ? &morphology : nullptr;
+        outcome = LookupManualEntry(doc, dir, entry, pInflections,
+                                    IsReadingOptionOn(EReadingOption::baseFormHint) ? pInflections : nullptr);
     } catch (const CFileException& error) {
         // Lines gathered before the error are shown, then the error.
         PrintResults(doc.m_resultList, options.raw);
@@ -338,6 +353,11 @@ int Run(int argc, char** argv)
         return WrongVersion(*IndexFilePath(dir, entry));
     if (!outcome.baseForms.empty())
         std::fprintf(stderr, "%s\n", Cp932ToUtf8(BaseFormsNote(outcome.word, outcome.baseForms)).c_str());
+    if (outcome.hint) {
+        std::fprintf(stderr, "%s: %s lines \u2014 base form %s: %s lines\n", Cp932ToUtf8(outcome.word).c_str(),
+                     WithThousands(outcome.nLines).c_str(), Cp932ToUtf8(outcome.hint->form).c_str(),
+                     WithThousands(outcome.hint->nLines).c_str());
+    }
     if (!PrintResults(doc.m_resultList, options.raw)) {
         std::fprintf(stderr, "zelmora-lookup: cannot write the results: %s\n", std::strerror(errno));
         return kExitError;

@@ -1,6 +1,7 @@
 #include "views/lookup_report.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -55,7 +56,21 @@ QString MissingSlashHint(const std::string& indexFilePath)
 
 const CEnglishMorphology* LookupInflections()
 {
-    return IsReadingOptionOn(EReadingOption::inflections) ? &CEnglishMorphology::Default() : nullptr;
+    if (!IsReadingOptionOn(EReadingOption::inflections))
+        return nullptr;
+    return &CEnglishMorphology::Default(IsReadingOptionOn(EReadingOption::wordNetForms)
+                                            ? CEnglishMorphology::EIndexFilter::wordNetIndex
+                                            : CEnglishMorphology::EIndexFilter::none);
+}
+
+const CEnglishMorphology* BaseFormHints()
+{
+    return IsReadingOptionOn(EReadingOption::baseFormHint) ? LookupInflections() : nullptr;
+}
+
+QString WithThousands(std::size_t n)
+{
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(n));
 }
 
 std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome)
@@ -92,9 +107,12 @@ QString LookupStatusText(const CEntryOutcome& outcome, bool bCount)
             .arg(word);
     const QString forms =
         outcome.baseForms.empty() ? word : FromCp932(BaseFormsNote(outcome.word, outcome.baseForms));
+    QString hint;
+    if (outcome.hint)
+        hint = QString::fromUtf8(" — 基本形 %1: %2 行").arg(FromCp932(outcome.hint->form), WithThousands(outcome.hint->nLines));
     if (!bCount)
-        return outcome.baseForms.empty() ? QString() : forms;
-    return QString::fromUtf8("%1: %2 行").arg(forms).arg(outcome.nLines);
+        return outcome.baseForms.empty() && !outcome.hint ? QString() : forms + hint;
+    return QString::fromUtf8("%1: %2 行").arg(forms, WithThousands(outcome.nLines)) + hint;
 }
 
 CLookupReport::CLookupReport(CZelmoraGuiDoc& doc, std::string_view entry)
@@ -138,6 +156,7 @@ void CLookupReport::Report(const CEntryOutcome& outcome)
     }
     if (!bRan)
         return;
+    m_doc.m_baseFormHint = outcome.hint;
     const QString text = LookupStatusText(outcome, IsReadingOptionOn(EReadingOption::lookupMessage));
     if (!text.isEmpty())
         m_doc.SetLookupMessage(text);

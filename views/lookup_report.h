@@ -15,13 +15,17 @@ class CZelmoraGuiDoc;
 
 // The morphology the lookups use while the profile asks for inflected forms.
 const CEnglishMorphology* LookupInflections();
+// The same, for the hint of a base form with more lines, while that is asked for too.
+const CEnglishMorphology* BaseFormHints();
+// "1,234"
+QString WithThousands(std::size_t n);
 
 // The words the result panes mark after `outcome`: its base forms when they
 // stood in for the word, else the word or phrase looked up. (A phrase adds
 // to the lines of earlier lookups; CLookupReport keeps their marks.)
 std::vector<std::string> MarkedWordsOf(const CEntryOutcome& outcome);
 
-// "harbour: 52 行", "applies → apply: 4 行", the index file that could not
+// "harbour: 52 行", "applies → apply: 4 行", "went: 4 行 — 基本形 go: 1,234 行", the index file that could not
 // be opened, or a build that replaced the index during the lookup (told
 // even with `bCount` false). With `bCount` false only the base forms that stood in
 // ("applies → apply"); empty when there is nothing to say.

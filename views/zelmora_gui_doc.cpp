@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "profile/profile_keys.h"
 #include "profile/reading_options.h"
 #include "ui/resource.h"
 #include "base/file_exception.h"
@@ -18,6 +19,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/gui_message.h"
 #include "ui/status_message.h"
+#include "views/lookup_report.h"
+#include "words/cp932_converter.h"
 
 namespace {
 
@@ -328,8 +331,29 @@ std::span<const SCommand<CZelmoraGuiDoc>> CZelmoraGuiDoc::Commands()
         {ID_FILE_SAVE, [](D& d) { d.DoFileSave(); }},
         {ID_FILE_SAVE_AS, [](D& d) { d.DoSave(std::string()); }},
         {ID_FILE_CLOSE, [](D& d) { if (d.m_pHost) d.m_pHost->CloseDocument(&d); }},
+        {ID_BASE_FORM_LOOKUP, [](D& d) { d.LookupBaseForm(); },
+         [](const D& d) { return d.m_baseFormHint.has_value() && !d.IsInUse(); }},
     };
     return kCommands;
+}
+
+void CZelmoraGuiDoc::LookupBaseForm()
+{
+    if (!m_baseFormHint || IsInUse())
+        return;
+    const CBaseFormHint hint = *std::exchange(m_baseFormHint, std::nullopt);
+    BeginLookupCommand();
+    CScopeExit end([this] { EndLookupCommand(); });
+    // As a phrase: the lines listed keep their marks, the new ones are marked too.
+    if (m_resultList.IsEmpty())
+        m_markedWords.clear();
+    if (std::find(m_markedWords.begin(), m_markedWords.end(), hint.form) == m_markedWords.end())
+        m_markedWords.push_back(hint.form);
+    const std::size_t n = AppendFormLines(*this, GetProfileString(EProfileKey::indexDir), hint.form);
+    if (IsReadingOptionOn(EReadingOption::lookupMessage)) {
+        SetLookupMessage(QString::fromUtf8("基本形 %1: %2 行を加えました")
+                             .arg(QString::fromStdU16String(Cp932ToUtf16(hint.form).text), WithThousands(n)));
+    }
 }
 
 bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)

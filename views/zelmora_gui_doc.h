@@ -15,6 +15,7 @@
 
 #include "ui/cmd_target.h"
 #include "dialogs/translation_aid_dlg.h"
+#include "doc/inflected_lookup.h"
 #include "doc/zelmora_doc.h"
 
 class CZelmoraGuiDoc;
@@ -142,6 +143,11 @@ public:
     // What the result panes mark: the word, phrase or base forms the last
     // lookup looked up, in lower case.
     std::vector<std::string> m_markedWords;
+    // The base form the last lookup's message named, until its lines are added.
+    std::optional<CBaseFormHint> m_baseFormHint;
+    // The base form lookup: its lines after those listed, marked as a
+    // phrase's are, and the message says how many came.
+    void LookupBaseForm();
 
 private:
     void NotifyStateChanged();

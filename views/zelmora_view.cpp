@@ -121,7 +121,7 @@ void CZelmoraView::AutoLookup(QPoint point)
     const std::string indexDir = GetProfileString(EProfileKey::indexDir);
     CZelmoraGuiDoc* pDoc = GetDocument();
     CLookupReport report(*pDoc, *word);
-    const CEntryOutcome outcome = LookupPickedWord(*pDoc, indexDir, *word, LookupInflections());
+    const CEntryOutcome outcome = LookupPickedWord(*pDoc, indexDir, *word, LookupInflections(), BaseFormHints());
     report.Report(outcome);
     if (outcome.result == EEntryResult::lookedUp)
         MessageBeep();
@@ -139,7 +139,7 @@ void CZelmoraView::ManualLookup(QPoint point)
         return;
     const std::string indexDir = GetProfileString(EProfileKey::indexDir);
     CLookupReport report(*pDoc, *entry);
-    const CEntryOutcome outcome = LookupManualEntry(*pDoc, indexDir, *entry, LookupInflections());
+    const CEntryOutcome outcome = LookupManualEntry(*pDoc, indexDir, *entry, LookupInflections(), BaseFormHints());
     report.Report(outcome);
     if (outcome.result == EEntryResult::lookedUp)
         MessageBeep();

@@ -1,11 +1,15 @@
 #include "words/english_morphology.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <span>
 #include <utility>
 
+#include "base/file_exception.h"
 #include "base/file_handle.h"
 #include "base/text_reader.h"
 #include "words/char_class.h"
@@ -21,8 +25,9 @@ struct CSuffixRule {
 };
 
 // WordNet's detachment rules, tried in this order. WordNet keeps the first
-// result its lexicon knows; an index also holds fragments of other words
-// ("seeme" of CU-SeeMe before "seem"), so every result it holds is kept.
+// result its lexicon knows; a dictionary's index also holds fragments of
+// other words ("seeme" of CU-SeeMe before "seem"), so without WordNet's index
+// every result it holds is kept.
 constexpr CSuffixRule kNounRules[] = {
     {"s", ""}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"},
 };
@@ -35,6 +40,35 @@ constexpr CSuffixRule kAdjectiveRules[] = {
 
 // The file name of each part's exception list, in the order of EPart.
 constexpr const char* kExceptionFiles[] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
+// And of its index.
+constexpr const char* kIndexFiles[] = {"index.noun", "index.verb", "index.adj", "index.adv"};
+// A rule result WordNet lists in no part may be a word newer than WordNet
+// (executable, newline); shorter ones are fragments (tu, fi, ber).
+constexpr std::size_t kUnlistedMinLength = 4;
+
+// The whole of a file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    CFileHandle file = OpenRegularFile(path);
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    try {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const std::size_t n = ReadAt(file.Get(), text.data() + done, text.size() - done,
+                                         static_cast<off_t>(done), path);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        text.resize(done);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 // True when `word` ends with `suffix` and the suffix begins a character of its
 // own (its first byte is not the second byte of a double-byte character).
@@ -84,7 +118,8 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields)
 
 }  // namespace
 
-CEnglishMorphology::CEnglishMorphology(const std::string& folder)
+CEnglishMorphology::CEnglishMorphology(const std::string& folder, EIndexFilter filter)
+    : m_folder(folder), m_filter(filter)
 {
     for (int part = 0; part < partCount; ++part)
         ReadExceptions(static_cast<EPart>(part), folder + "/" + kExceptionFiles[part]);
@@ -96,10 +131,67 @@ std::string CEnglishMorphology::DefaultFolder()
     return (dir && *dir) ? dir : kWordNetFolder;
 }
 
-const CEnglishMorphology& CEnglishMorphology::Default()
+const CEnglishMorphology& CEnglishMorphology::Default(EIndexFilter filter)
 {
+    if (filter == EIndexFilter::wordNetIndex) {
+        static const CEnglishMorphology filtered(DefaultFolder(), EIndexFilter::wordNetIndex);
+        return filtered;
+    }
     static const CEnglishMorphology morphology(DefaultFolder());
     return morphology;
+}
+
+void CEnglishMorphology::ReadIndexes() const
+{
+    // The lines are "lemma pos synset_cnt ...", sorted by lemma; the licence
+    // at the top begins with blanks. Multi-word lemmas (joined by '_') never
+    // match a single word but cost nothing to keep.
+    for (int part = 0; part < partCount; ++part) {
+        std::optional<std::string> text = ReadWholeFile(m_folder + "/" + kIndexFiles[part]);
+        if (!text)
+            continue;
+        CLemmaIndex& index = m_pIndexes->parts[part];
+        index.text = std::move(*text);
+        index.bRead = true;
+        std::string_view rest = index.text;
+        while (!rest.empty()) {
+            const std::size_t eol = rest.find('\n');
+            const std::string_view line = rest.substr(0, eol);
+            rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+            if (line.empty() || line[0] == ' ')
+                continue;
+            index.lemmas.push_back(line.substr(0, line.find(' ')));
+        }
+        if (!std::is_sorted(index.lemmas.begin(), index.lemmas.end()))
+            std::sort(index.lemmas.begin(), index.lemmas.end());
+    }
+}
+
+CEnglishMorphology::EListed CEnglishMorphology::IndexLists(EPart part, const std::string& form) const
+{
+    if (m_filter != EIndexFilter::wordNetIndex)
+        return EListed::inPart;
+    std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
+    const auto lists = [&form](const CLemmaIndex& index) {
+        return std::binary_search(index.lemmas.begin(), index.lemmas.end(), std::string_view(form));
+    };
+    const CLemmaIndex& own = m_pIndexes->parts[part];
+    if (!own.bRead || lists(own))
+        return EListed::inPart;
+    for (const CLemmaIndex& other : m_pIndexes->parts) {
+        if (other.bRead && lists(other))
+            return EListed::inOtherPart;
+    }
+    return EListed::nowhere;
+}
+
+std::size_t CEnglishMorphology::IndexLemmaCount() const
+{
+    std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
+    std::size_t n = 0;
+    for (const CLemmaIndex& index : m_pIndexes->parts)
+        n += index.lemmas.size();
+    return n;
 }
 
 void CEnglishMorphology::ReadExceptions(EPart part, const std::string& path)
@@ -142,7 +234,8 @@ std::size_t CEnglishMorphology::ExceptionCount() const
 }
 
 void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
-                                   const std::function<bool(const std::string&)>& tryForm) const
+                                   const std::function<bool(const std::string&)>& tryForm,
+                                   std::vector<std::string>& unlisted) const
 {
     // An exception entry replaces the rules for its part of speech.
     if (const auto it = m_exceptions[part].find(word); it != m_exceptions[part].end()) {
@@ -183,7 +276,14 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
         if (form == body)
             continue;
         form += tail;
-        tryForm(form);
+        switch (IndexLists(part, form)) {
+        case EListed::inPart: tryForm(form); break;
+        case EListed::inOtherPart: break;  // "ne" is a noun, not the verb of "ning"
+        case EListed::nowhere:
+            if (form.size() >= kUnlistedMinLength)
+                unlisted.push_back(std::move(form));
+            break;
+        }
     }
 }
 
@@ -211,7 +311,13 @@ std::vector<std::string> CEnglishMorphology::BaseForms(std::string_view inflecte
             return kept;
         stem = std::move(*possessor);
     }
+    std::vector<std::string> unlisted;
     for (int part = 0; part < partCount; ++part)
-        MorphWord(stem, static_cast<EPart>(part), tryForm);
+        MorphWord(stem, static_cast<EPart>(part), tryForm, unlisted);
+    // Only when WordNet gave no base form: "seemed" keeps "seem", not "seeme".
+    if (kept.empty()) {
+        for (const std::string& form : unlisted)
+            tryForm(form);
+    }
     return kept;
 }

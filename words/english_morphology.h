@@ -4,11 +4,17 @@
 // verb, adjective, adverb) the word's entry in that part's exception list
 // (went -> go, children -> child), or else the results of its suffix rules
 // that are kept (applies -> apply). A possessive 's or s' is taken off first.
+// With the index filter, a rule's result is a candidate only when WordNet's
+// index of that part of speech lists it, as WordNet's own morphology does;
+// results WordNet lists in no part (words newer than it: executables ->
+// executable) are tried only when nothing else was kept.
 // Words are CP932 bytes in lower case; only ASCII letters are rewritten, and a
 // double-byte character is never split.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,15 +26,21 @@ public:
     // lookup asks the index). Asked at most once per candidate.
     using KeepCandidate = std::function<bool(const std::string& candidate)>;
 
+    // Whether the suffix rules' results are checked against WordNet's index.
+    enum class EIndexFilter { none, wordNetIndex };
+
     // The suffix rules alone, no exception lists.
     CEnglishMorphology() = default;
     // The exception lists noun.exc, verb.exc, adj.exc and adv.exc of a WordNet
-    // data folder; a list that cannot be read is left empty.
-    explicit CEnglishMorphology(const std::string& folder);
+    // data folder; a list that cannot be read is left empty. With
+    // wordNetIndex, the lemmas of index.noun, index.verb and index.adj of the
+    // same folder are read at the first rule result they judge; a part whose
+    // index cannot be read keeps every result of its rules.
+    explicit CEnglishMorphology(const std::string& folder, EIndexFilter filter = EIndexFilter::none);
 
     // WordNet's data folder ($WNSEARCHDIR, else the one the Debian package
     // wordnet-base installs), read at the first call.
-    static const CEnglishMorphology& Default();
+    static const CEnglishMorphology& Default(EIndexFilter filter = EIndexFilter::none);
     static std::string DefaultFolder();
 
     // The candidates that `keep` accepted, in the order they were tried, each
@@ -37,12 +49,37 @@ public:
 
     // Number of inflected forms in the exception lists.
     std::size_t ExceptionCount() const;
+    // Number of lemmas of the index files read (reads them if not yet).
+    std::size_t IndexLemmaCount() const;
 
 private:
     enum EPart { noun, verb, adjective, adverb, partCount };
 
     void ReadExceptions(EPart part, const std::string& path);
-    void MorphWord(const std::string& word, EPart part, const std::function<bool(const std::string&)>& tryForm) const;
+    enum class EListed { inPart, inOtherPart, nowhere };
+
+    // Rule results that no index lists (and long enough to be a word) go to
+    // `unlisted` instead of `tryForm`.
+    void MorphWord(const std::string& word, EPart part, const std::function<bool(const std::string&)>& tryForm,
+                   std::vector<std::string>& unlisted) const;
+    // inPart also when the index of `part` was not read, or nothing is checked.
+    EListed IndexLists(EPart part, const std::string& form) const;
+    void ReadIndexes() const;
+
+    // One index file held whole, and its lemmas (views into it), sorted.
+    struct CLemmaIndex {
+        bool bRead = false;
+        std::string text;
+        std::vector<std::string_view> lemmas;
+    };
+    // Read once, at the first rule result judged; apart so the class moves.
+    struct CLemmaIndexes {
+        std::once_flag read;
+        CLemmaIndex parts[partCount];
+    };
 
     std::unordered_map<std::string, std::vector<std::string>> m_exceptions[partCount];
+    std::string m_folder;
+    EIndexFilter m_filter = EIndexFilter::none;
+    std::unique_ptr<CLemmaIndexes> m_pIndexes = std::make_unique<CLemmaIndexes>();
 };

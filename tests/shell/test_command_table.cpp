@@ -114,6 +114,7 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
                                             "  -",
                                             "  変化形も引く",
                                             "  折り返し",
+                                            "  基本形を引く\tCtrl+B (greyed)",
                                             "[おまけ]",
                                             "  ﾃｷｽﾄﾌｧｲﾙ出力 (greyed)",
                                             "  短文翻訳支援 (greyed)",
@@ -180,7 +181,7 @@ TEST_P(ShortcutTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
         {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
         {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+V", ID_EDIT_PASTE},      {"Alt+Backspace", ID_EDIT_UNDO},
         {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},
+        {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},     {"Ctrl+B", ID_BASE_FORM_LOOKUP},
     };
     if (bWindowKeys)
         expected.insert({{"Ctrl+F4", 0}, {"Ctrl+Tab", 0}, {"Ctrl+Shift+Tab", 0}, {"Ctrl+Shift+Backtab", 0}});

@@ -555,6 +555,7 @@ const std::map<int, const char*>& Prompts()
         {ID_SETTINGS, "辞書引きの設定をします"},
         {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
         {ID_OPTION_WRAP, "長い行をテキスト欄の幅で折り返します"},
+        {ID_BASE_FORM_LOOKUP, "ステータス バーが示す基本形の行を結果に加えます"},
         {ID_TEXT_OUTPUT, ""},
         {ID_HELP_INDEX, ""},
     };
@@ -614,7 +615,7 @@ TEST_F(MessagePaneTest, EveryItemOfBothMenuBarsShowsItsOwnPrompt)
     Run(ID_WINDOW_NEW);  // the window list holds two windows
     int nChecked = 0;
     CheckMenuBar(nChecked);
-    EXPECT_EQ(nChecked, 31);
+    EXPECT_EQ(nChecked, 32);
 
     Run(ID_FILE_CLOSE);
     ProcessEvents();

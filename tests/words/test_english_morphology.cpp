@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,73 @@ TEST_F(MorphologyFilesTest, DefaultFolderFollowsWnSearchDir)
     }
     const CScopedEnv unset("WNSEARCHDIR", nullptr);
     EXPECT_EQ(CEnglishMorphology::DefaultFolder(), "/usr/share/wordnet");
+}
+
+// WordNet's index files in their format (a licence head indented by blanks,
+// then "lemma pos synset_cnt ..." sorted), with the lemmas of the cases
+// below. The verb index is written out of order: the lookup must not rely on it.
+class WordNetIndexTest : public CTempDirTest {
+protected:
+    void SetUp() override
+    {
+        CTempDirTest::SetUp();
+        const std::string head = "  1 This software and database is being provided to you\n  2 under a licence.\n";
+        WriteFile("index.noun", head + "cut n 20 4 @ ~ 20 3 13289\ngrant n 8 5 @ ~ 8 3 132\nn n 5 7 @ 5 0 1\n"
+                                       "ne n 3 4 @ 3 0 146461\nt n 6 4 @ 6 0 1507285\nte n 2 2 @ 2 0 14657228\n");
+        WriteFile("index.verb", head + "seem v 4 2 @ ~ 4 2 02133453\ncut v 41 6 @ ~ 41 10 0\ngrant v 7 4 @ ~ 7 5 0\n");
+        WriteFile("index.adj", head + "cute a 2 2 & + 2 2 00167278\nfast a 9 3 & 9 3 0\n");
+        WriteFile("verb.exc", "went go\n");
+    }
+
+    // Every candidate is held, as a real dictionary's index holds fragments.
+    static Forms AllHeld(const CEnglishMorphology& morphology, const std::string& word)
+    {
+        return morphology.BaseForms(word, [](const std::string&) { return true; });
+    }
+};
+
+struct CFilterCase {
+    const char* word;
+    Forms filtered;    // with WordNet's index
+    Forms unfiltered;  // the rules alone, as before
+};
+
+TEST_F(WordNetIndexTest, KeepsOnlyRuleResultsTheIndexOfTheirPartLists)
+{
+    const CFilterCase cases[] = {
+        {"ning", {}, {"ne", "n"}},             // "ne" and "n" are nouns, not verbs
+        {"ter", {}, {"t", "te"}},              // not adjectives
+        {"cuted", {"cut"}, {"cute", "cut"}},   // "cute" is an adjective only
+        {"seemed", {"seem"}, {"seeme", "seem"}},  // "seeme" is listed nowhere, "seem" is kept
+        {"ifs", {}, {"if"}},
+        {"grants", {"grant"}, {"grant"}},      // the noun's, then the verb's: once
+        {"faster", {"fast"}, {"fast", "faste"}},
+        {"went", {"go"}, {"go"}},              // exception lists are not checked
+        // Listed in no part: a word newer than WordNet, when nothing else is
+        // kept and it is not a short fragment.
+        {"newlines", {"newline", "newlin"}, {"newline", "newlin"}},
+        {"tus", {}, {"tu"}},
+    };
+    const CScopedEnv wordnet("WNSEARCHDIR", m_dir.c_str());
+    const CEnglishMorphology filtered(CEnglishMorphology::DefaultFolder(),
+                                      CEnglishMorphology::EIndexFilter::wordNetIndex);
+    const CEnglishMorphology unfiltered(CEnglishMorphology::DefaultFolder());
+    for (const CFilterCase& c : cases) {
+        EXPECT_EQ(AllHeld(filtered, c.word), c.filtered) << c.word;
+        EXPECT_EQ(AllHeld(unfiltered, c.word), c.unfiltered) << c.word;
+    }
+    EXPECT_EQ(filtered.IndexLemmaCount(), 11u);  // the licence head is no lemma
+}
+
+TEST_F(WordNetIndexTest, AnUnreadableIndexKeepsThatPartsRules)
+{
+    std::filesystem::remove(Path("index.adj"));
+    const CEnglishMorphology filtered(m_dir.string(), CEnglishMorphology::EIndexFilter::wordNetIndex);
+    EXPECT_EQ(AllHeld(filtered, "ter"), (Forms{"t", "te"}));  // no adjective index: as before
+    EXPECT_EQ(AllHeld(filtered, "ning"), Forms{});            // the verb index still judges
+    const CEnglishMorphology absent(Path("absent"), CEnglishMorphology::EIndexFilter::wordNetIndex);
+    EXPECT_EQ(AllHeld(absent, "seemed"), (Forms{"seeme", "seem"}));
+    EXPECT_EQ(absent.IndexLemmaCount(), 0u);
 }
 
 }  // namespace
