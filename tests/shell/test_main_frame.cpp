@@ -554,6 +554,11 @@ const std::map<int, const char*>& Prompts()
         {ID_BK_COLOR, "背景色を指定します"},
         {ID_SETTINGS, "辞書引きの設定をします"},
         {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
+        {ID_EDIT_FIND, "テキストの中の文字列を検索"},
+        {ID_EDIT_FIND_NEXT, "次の一致を検索"},
+        {ID_EDIT_FIND_PREV, "前の一致を検索"},
+        {ID_HISTORY_BACK, "前の辞書引きの結果に戻る"},
+        {ID_HISTORY_FORWARD, "次の辞書引きの結果に進む"},
         {ID_TEXT_OUTPUT, ""},
         {ID_HELP_INDEX, ""},
     };
@@ -613,7 +618,7 @@ TEST_F(MessagePaneTest, EveryItemOfBothMenuBarsShowsItsOwnPrompt)
     Run(ID_WINDOW_NEW);  // the window list holds two windows
     int nChecked = 0;
     CheckMenuBar(nChecked);
-    EXPECT_EQ(nChecked, 30);
+    EXPECT_EQ(nChecked, 35);  // with the five of find and the history
 
     Run(ID_FILE_CLOSE);
     ProcessEvents();
