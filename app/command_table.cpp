@@ -62,6 +62,13 @@ constexpr SMenuItem kEdit[] = {
     Cmd("切り取り", 'T', "", "Ctrl+X", ID_EDIT_CUT),
     Cmd("コピー", 'C', "", "Ctrl+C", ID_EDIT_COPY),
     Cmd("貼り付け", 'P', "", "Ctrl+V", ID_EDIT_PASTE),
+    kSeparator,
+    Cmd("検索", 'F', "...", "Ctrl+F", ID_EDIT_FIND),
+    Cmd("次を検索", 'N', "", "F3", ID_EDIT_FIND_NEXT),
+    Cmd("前を検索", 'V', "", "Shift+F3", ID_EDIT_FIND_PREV),
+    kSeparator,
+    Cmd("前の辞書引き", 'B', "", "Alt+Left", ID_HISTORY_BACK),
+    Cmd("次の辞書引き", 'W', "", "Alt+Right", ID_HISTORY_FORWARD),
 };
 constexpr SMenuItem kOption[] = {
     Cmd("ﾌｫﾝﾄ", 0, "", "", ID_FONT),
@@ -118,6 +125,11 @@ constexpr SAccelerator kAccelerators[] = {
     {Key(QKeyCombination(Qt::Key_F6)), ID_NEXT_PANE},
     {Key(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
     {Key(Qt::CTRL | Qt::Key_B), ID_BASE_FORM_LOOKUP},
+    {Key(Qt::CTRL | Qt::Key_F), ID_EDIT_FIND},
+    {Key(QKeyCombination(Qt::Key_F3)), ID_EDIT_FIND_NEXT},
+    {Key(Qt::SHIFT | Qt::Key_F3), ID_EDIT_FIND_PREV},
+    {Key(Qt::ALT | Qt::Key_Left), ID_HISTORY_BACK},
+    {Key(Qt::ALT | Qt::Key_Right), ID_HISTORY_FORWARD},
 };
 
 struct SPrompt {
@@ -159,6 +171,11 @@ constexpr SPrompt kPrompts[] = {
     {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
     {ID_OPTION_WRAP, "長い行をテキスト欄の幅で折り返します"},
     {ID_BASE_FORM_LOOKUP, "ステータス バーが示す基本形の行を結果に加えます"},
+    {ID_EDIT_FIND, "テキストの中の文字列を検索"},
+    {ID_EDIT_FIND_NEXT, "次の一致を検索"},
+    {ID_EDIT_FIND_PREV, "前の一致を検索"},
+    {ID_HISTORY_BACK, "前の辞書引きの結果に戻る"},
+    {ID_HISTORY_FORWARD, "次の辞書引きの結果に進む"},
 };
 
 constexpr SToolbarButton kToolbar[] = {
@@ -172,6 +189,17 @@ constexpr SToolbarButton kToolbar[] = {
     {0, "", ""},
     {ID_FILE_PRINT, ":/icons/file_print.svg", "印刷"},
     {ID_APP_ABOUT, ":/icons/app_about.svg", "バージョン情報"},
+    {0, "", ""},
+    {ID_HISTORY_BACK, ":/icons/history_back.svg", "前の辞書引き"},
+    {ID_HISTORY_FORWARD, ":/icons/history_forward.svg", "次の辞書引き"},
+};
+
+constexpr SSwitchedCommand kSwitched[] = {
+    {ID_EDIT_FIND, EReadingOption::findInText},
+    {ID_EDIT_FIND_NEXT, EReadingOption::findInText},
+    {ID_EDIT_FIND_PREV, EReadingOption::findInText},
+    {ID_HISTORY_BACK, EReadingOption::lookupHistory},
+    {ID_HISTORY_FORWARD, EReadingOption::lookupHistory},
 };
 
 constexpr int kAllCommands[] = {
@@ -182,6 +210,7 @@ constexpr int kAllCommands[] = {
     ID_HELP_INDEX, ID_NEXT_PANE, ID_PREV_PANE, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
     ID_TEXT_OUTPUT, ID_TRANSLATION_AID, ID_TEXT_COLOR, ID_FONT, ID_BK_COLOR, ID_SETTINGS,
     ID_OPTION_INFLECTIONS, ID_OPTION_WRAP, ID_BASE_FORM_LOOKUP,
+    ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_EDIT_FIND_PREV, ID_HISTORY_BACK, ID_HISTORY_FORWARD,
 };
 
 std::string WithMnemonic(const char* caption, char mnemonic)
@@ -207,6 +236,16 @@ std::span<const SMenu> MenuBarDocument() { return kBarDoc; }
 std::span<const SAccelerator> Accelerators() { return kAccelerators; }
 std::span<const SToolbarButton> ToolbarButtons() { return kToolbar; }
 std::span<const int> AllCommands() { return kAllCommands; }
+std::span<const SSwitchedCommand> SwitchedCommands() { return kSwitched; }
+
+const SSwitchedCommand* FindSwitchedCommand(int nID)
+{
+    for (const SSwitchedCommand& command : kSwitched) {
+        if (command.nID == nID)
+            return &command;
+    }
+    return nullptr;
+}
 
 const char* CommandPrompt(int nID)
 {

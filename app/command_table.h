@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "profile/reading_options.h"
+
 enum class EMenuItemKind {
     command,      // an item that sends nID
     separator,
@@ -52,6 +54,17 @@ std::span<const SToolbarButton> ToolbarButtons();
 
 // Every command id a menu, accelerator or button can send, each once.
 std::span<const int> AllCommands();
+
+// Commands of additions that a profile switch turns off: while it is off
+// their items, buttons and keys are gone, with the separator that opens
+// their group.
+struct SSwitchedCommand {
+    int nID;
+    EReadingOption eOption;
+};
+std::span<const SSwitchedCommand> SwitchedCommands();
+// The option that switches `nID`, or none.
+const SSwitchedCommand* FindSwitchedCommand(int nID);
 
 // "開く(&O)...\tCtrl+O", "ﾌｧｲﾙ(&F)": the text as a QAction or QMenu takes it.
 std::string MenuItemText(const SMenuItem& item);

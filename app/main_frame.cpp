@@ -149,7 +149,10 @@ bool CMainFrame::OnCreate()
     m_wndToolBar->setAccessibleName(QStringLiteral("ツールバー"));
     for (const SToolbarButton& button : ToolbarButtons()) {
         if (button.nID == 0) {
-            m_wndToolBar->addSeparator();
+            const std::size_t next = static_cast<std::size_t>(&button - ToolbarButtons().data()) + 1;
+            QAction* pSeparator = m_wndToolBar->addSeparator();
+            if (next < ToolbarButtons().size())
+                BindSeparator(pSeparator, ToolbarButtons()[next].nID);
             continue;
         }
         QAction* pAction = GetCommandAction(button.nID);
@@ -272,7 +275,12 @@ void CMainFrame::FillMenu(QMenu* pMenu, std::span<const SMenuItem> items, std::s
             pMenu->addAction(pAction);
             break;
         }
-        case EMenuItemKind::separator: pMenu->addSeparator(); break;
+        case EMenuItemKind::separator: {
+            QAction* pSeparator = pMenu->addSeparator();
+            if (i + 1 < items.size() && items[i + 1].kind == EMenuItemKind::command)
+                BindSeparator(pSeparator, items[i + 1].nID);
+            break;
+        }
         case EMenuItemKind::popupBegin: {
             QMenu* pSub = pMenu->addMenu(Utf8(MenuItemText(item)));
             WatchMenu(pSub, false);
@@ -403,9 +411,37 @@ void CMainFrame::UpdateCommandUI()
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
     m_actions.at(ID_OPTION_INFLECTIONS)->setChecked(IsReadingOptionOn(EReadingOption::inflections));
     m_actions.at(ID_OPTION_WRAP)->setChecked(IsReadingOptionOn(EReadingOption::wrap));
+    ShowSwitchedCommands();
     UpdateRecentFileMenu();
     UpdateWindowList();
     UpdateTitle();
+}
+
+void CMainFrame::BindSeparator(QAction* pSeparator, int nNextID)
+{
+    if (const SSwitchedCommand* pSwitched = FindSwitchedCommand(nNextID))
+        m_switchedSeparators[pSeparator] = pSwitched->eOption;
+}
+
+void CMainFrame::ShowSwitchedCommands()
+{
+    // Switched off, an addition leaves no item, button or key behind: the
+    // keys then reach the panes as before.
+    for (const SSwitchedCommand& command : SwitchedCommands()) {
+        const bool bOn = IsReadingOptionOn(command.eOption);
+        QAction* pAction = m_actions.at(command.nID);
+        pAction->setVisible(bOn);
+        if (pAction->shortcuts().isEmpty() == bOn) {
+            QList<QKeySequence> keys;
+            for (const SAccelerator& accel : Accelerators()) {
+                if (bOn && accel.nID == command.nID)
+                    keys << QKeySequence(QKeyCombination::fromCombined(accel.nKey));
+            }
+            pAction->setShortcuts(keys);
+        }
+    }
+    for (const auto& [pSeparator, eOption] : m_switchedSeparators)
+        pSeparator->setVisible(IsReadingOptionOn(eOption));
 }
 
 void CMainFrame::UpdateRecentFileMenu()

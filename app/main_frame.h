@@ -124,6 +124,10 @@ private:
     QTimer m_closeTimer;
 
     std::map<int, QAction*> m_actions;
+    // Separators that open a group of switched commands, shown with them.
+    std::map<QAction*, EReadingOption> m_switchedSeparators;
+    void BindSeparator(QAction* pSeparator, int nNextID);
+    void ShowSwitchedCommands();
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QMenu*> m_menusNoDoc;
     std::vector<QMenu*> m_menusDoc;

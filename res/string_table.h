@@ -54,3 +54,9 @@ inline constexpr const char* kStrAboutDemoCredit =
     "デモ辞書: EDICT (CC BY-SA 3.0)\n"
     "This software uses the EDICT dictionary file. This file is the property of the Electronic "
     "Dictionary Research and Development Group, and is used in conformance with the Group's licence.";
+
+// The find bar's word on its last step.
+inline constexpr const char* kStrFindNotFound = "見つかりません";
+inline constexpr const char* kStrFindWrappedToTop = "末尾まで検索しました。先頭から続けます";
+inline constexpr const char* kStrFindWrappedToEnd = "先頭まで検索しました。末尾から続けます";
+inline constexpr const char* kStrFindNoCp932 = "CP932 にない文字は検索できません";

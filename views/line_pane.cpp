@@ -148,6 +148,32 @@ void CLinePane::ScrollToRow(std::uint64_t row)
     verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(y / m_nUnitY, INT_MAX)));
 }
 
+void CLinePane::ScrollIntoView(std::size_t nEntry, int nBegin, int nEnd)
+{
+    SyncRows();
+    const std::uint64_t row = RowOfByte(nEntry, nBegin);
+    const std::uint64_t shown = static_cast<std::uint64_t>(std::max(1, viewport()->height() / std::max(1, m_tm.tmHeight)));
+    const std::uint64_t top = GetTopRow();
+    if (row < top || row >= top + shown)
+        ScrollToRow(row > shown / 3 ? row - shown / 3 : 0);
+    if (m_bWrapped || !m_font)
+        return;
+    const std::vector<CPaneRow> rows = RowsFrom(row, 1);
+    if (rows.empty())
+        return;
+    const auto xOf = [&](int nByte) {
+        CPaneRow part = rows[0];
+        part.span.nEnd = std::clamp(nByte, part.span.nBegin, part.span.nEnd);
+        return qRound(LayoutOf(part, SelectedFont(), viewport()).Width());
+    };
+    const int left = xOf(nBegin);
+    const int right = xOf(nEnd);
+    QScrollBar* hBar = horizontalScrollBar();
+    const int width = viewport()->width();
+    if (left < hBar->value() || right > hBar->value() + width)
+        hBar->setValue(std::max(0, left - width / 4));
+}
+
 void CLinePane::OnInitialUpdate()
 {
     OnUpdate();

@@ -80,6 +80,10 @@ public:
     std::uint64_t GetTopRow() const;
     void ScrollToRow(std::uint64_t row);
     bool IsWrapping() const { return m_bWrapped; }
+    // Scrolls bytes [nBegin, nEnd) of entry nEntry into sight when they are
+    // out of it: their row comes a third of the way down, and without
+    // wrapping the row scrolls sideways to them.
+    void ScrollIntoView(std::size_t nEntry, int nBegin, int nEnd);
 
     // The byte under a viewport point, -1 for none; the entry's row and text
     // go to *pEntry and *pLine. Below the last row the last row is taken.

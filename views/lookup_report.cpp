@@ -160,4 +160,5 @@ void CLookupReport::Report(const CEntryOutcome& outcome)
     const QString text = LookupStatusText(outcome, IsReadingOptionOn(EReadingOption::lookupMessage));
     if (!text.isEmpty())
         m_doc.SetLookupMessage(text);
+    m_doc.RecordLookupStep();
 }

@@ -4,11 +4,17 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "profile/reading_options.h"
 #include "ui/resource.h"
+#include "ui/user_feedback.h"
+#include "doc/text_find.h"
+#include "res/string_table.h"
+#include "views/find_bar.h"
+#include "words/cp932_converter.h"
 #include "ui/window_placement.h"
 #include "views/zelmora_gui_doc.h"
 #include "views/zel_disp_view.h"
@@ -43,7 +49,8 @@ CSplitFrame::SPaneFactory CSplitFrame::DefaultPanes()
 // The splitter is a child from the start, so a pane that cannot be made
 // leaves nothing behind.
 CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidget* pParent)
-    : QMdiSubWindow(pParent), m_pDoc(pDoc), m_wndSplitter(new QSplitter(Qt::Horizontal, this))
+    : QMdiSubWindow(pParent), m_pDoc(pDoc), m_wndSplitter(new QSplitter(Qt::Horizontal, this)),
+      m_pFindBar(new CFindBar(this))
 {
     InitResources();
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,7 +70,17 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setSizes({kTextPaneWidth, 0});
-    setWidget(m_wndSplitter);
+    // The find bar sits under the panes, shown only while it is used.
+    auto* pBody = new QWidget(this);
+    auto* pLayout = new QVBoxLayout(pBody);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    pLayout->addWidget(m_wndSplitter, 1);
+    pLayout->addWidget(m_pFindBar);
+    m_pFindBar->hide();
+    connect(m_pFindBar, &CFindBar::findRequested, this, &CSplitFrame::FindInText);
+    connect(m_pFindBar, &CFindBar::closed, this, [this] { SetActivePane(m_nActivePane); });
+    setWidget(pBody);
     for (int nColumn = 0; nColumn < 2; ++nColumn)
         WatchPane(nColumn);
     // The bar is kept once the user lets go of it, not at every step of a drag.
@@ -184,14 +201,57 @@ void CSplitFrame::KeepSplitBar()
         WriteTextPaneWidth(m_wndSplitter->sizes().value(0));
 }
 
+void CSplitFrame::OnEditFind()
+{
+    if (IsReadingOptionOn(EReadingOption::findInText))
+        m_pFindBar->Open();
+}
+
+void CSplitFrame::FindInText(bool bBackward)
+{
+    auto* pText = qobject_cast<CZelmoraView*>(m_panes[0]);
+    if (!pText || !IsReadingOptionOn(EReadingOption::findInText))
+        return;
+    if (m_pFindBar->Text().isEmpty()) {
+        m_pFindBar->Open();
+        return;
+    }
+    m_pFindBar->show();
+    // The text is bytes: a character CP932 lacks occurs nowhere in it.
+    const CCp932Text needle = Utf16ToCp932(m_pFindBar->Text().toStdU16String());
+    if (!needle.complete) {
+        m_pFindBar->SetState(QString::fromUtf8(kStrFindNoCp932));
+        MessageBeep();
+        return;
+    }
+    const CTextPlace from = pText->FindStart(bBackward);
+    const std::optional<CTextMatch> match =
+        CTextFinder(needle.bytes, m_pFindBar->IsWholeWord()).Find(m_pDoc->m_textList, from, bBackward);
+    if (!match) {
+        m_pFindBar->SetState(QString::fromUtf8(kStrFindNotFound));
+        MessageBeep();
+        return;
+    }
+    const bool bBefore = match->nEntry < from.nEntry || (match->nEntry == from.nEntry && match->nBegin < from.nByte);
+    const bool bRound = bBackward ? !bBefore : bBefore;
+    m_pFindBar->SetState(!bRound    ? QString()
+                         : bBackward ? QString::fromUtf8(kStrFindWrappedToEnd)
+                                     : QString::fromUtf8(kStrFindWrappedToTop));
+    pText->ShowFoundMatch(*match);
+}
+
 std::span<const SCommand<CSplitFrame>> CSplitFrame::Commands()
 {
     using F = CSplitFrame;
     // Two panes: the next one and the previous one are the same.
     constexpr SCommand<F>::Run kOtherPane = [](F& f) { f.SetActivePane(1 - f.m_nActivePane); };
+    constexpr SCommand<F>::Enabled kFindOn = [](const F&) { return IsReadingOptionOn(EReadingOption::findInText); };
     static constexpr SCommand<F> kCommands[] = {
         {ID_NEXT_PANE, kOtherPane},
         {ID_PREV_PANE, kOtherPane},
+        {ID_EDIT_FIND, [](F& f) { f.OnEditFind(); }, kFindOn},
+        {ID_EDIT_FIND_NEXT, [](F& f) { f.FindInText(false); }, kFindOn},
+        {ID_EDIT_FIND_PREV, [](F& f) { f.FindInText(true); }, kFindOn},
     };
     return kCommands;
 }

@@ -13,6 +13,7 @@
 
 #include "ui/cmd_target.h"
 
+class CFindBar;
 class CZelmoraGuiDoc;
 class QSplitter;
 
@@ -62,7 +63,15 @@ public:
     // True from the start of the destructor: no longer a target of commands.
     bool IsBeingDestroyed() const { return m_bDestroying; }
 
-    // The next pane and the previous one.
+    // Find in the text pane: the bar under the panes (hidden until asked
+    // for) and its steps.
+    CFindBar* GetFindBar() const { return m_pFindBar; }
+    void OnEditFind();
+    // The next match of the bar's text after the marked one, or the
+    // previous one; the bar opens when it has no text.
+    void FindInText(bool bBackward);
+
+    // The next pane and the previous one; find, find next, find previous.
     static std::span<const SCommand<CSplitFrame>> Commands();
 
 signals:
@@ -84,6 +93,7 @@ private:
 
     CZelmoraGuiDoc* m_pDoc;
     QSplitter* m_wndSplitter;
+    CFindBar* m_pFindBar;
     QWidget* m_panes[2] = {};
     int m_nActivePane = 1;
     int m_nWindow = 0;

@@ -333,6 +333,10 @@ std::span<const SCommand<CZelmoraGuiDoc>> CZelmoraGuiDoc::Commands()
         {ID_FILE_CLOSE, [](D& d) { if (d.m_pHost) d.m_pHost->CloseDocument(&d); }},
         {ID_BASE_FORM_LOOKUP, [](D& d) { d.LookupBaseForm(); },
          [](const D& d) { return d.m_baseFormHint.has_value() && !d.IsInUse(); }},
+        {ID_HISTORY_BACK, [](D& d) { d.ShowHistoryStep(true); },
+         [](const D& d) { return d.CanShowHistoryStep(true); }},
+        {ID_HISTORY_FORWARD, [](D& d) { d.ShowHistoryStep(false); },
+         [](const D& d) { return d.CanShowHistoryStep(false); }},
     };
     return kCommands;
 }
@@ -354,6 +358,41 @@ void CZelmoraGuiDoc::LookupBaseForm()
         SetLookupMessage(QString::fromUtf8("基本形 %1: %2 行を加えました")
                              .arg(QString::fromStdU16String(Cp932ToUtf16(hint.form).text), WithThousands(n)));
     }
+    RecordLookupStep();
+}
+
+void CZelmoraGuiDoc::RecordLookupStep()
+{
+    if (!IsReadingOptionOn(EReadingOption::lookupHistory))
+        return;
+    CLookupHistory::SStep step;
+    step.lines.reserve(m_resultList.GetCount());
+    for (const std::string_view line : m_resultList)
+        step.lines.emplace_back(line);
+    step.markedWords = m_markedWords;
+    step.message = m_strLookupMessage;
+    m_history.Add(std::move(step));
+}
+
+bool CZelmoraGuiDoc::CanShowHistoryStep(bool bBack) const
+{
+    // A lookup under way owns the result list until it returns.
+    return IsReadingOptionOn(EReadingOption::lookupHistory) && !IsInUse() &&
+           (bBack ? m_history.CanGoBack() : m_history.CanGoForward());
+}
+
+void CZelmoraGuiDoc::ShowHistoryStep(bool bBack)
+{
+    if (!CanShowHistoryStep(bBack))
+        return;
+    const CLookupHistory::SStep* pStep = bBack ? m_history.Back() : m_history.Forward();
+    m_resultList.RemoveAll();
+    for (const std::string& line : pStep->lines)
+        m_resultList.AddTail(line);
+    m_resultList.ComputeMaxLength();
+    m_markedWords = pStep->markedWords;
+    UpdateAllViews();
+    SetLookupMessage(pStep->message);
 }
 
 bool CZelmoraGuiDoc::OpenTextFrom(const std::string& path)

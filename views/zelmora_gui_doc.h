@@ -17,6 +17,7 @@
 #include "dialogs/translation_aid_dlg.h"
 #include "doc/inflected_lookup.h"
 #include "doc/zelmora_doc.h"
+#include "views/lookup_history.h"
 
 class CZelmoraGuiDoc;
 class QWidget;
@@ -136,7 +137,15 @@ public:
     bool DoFileSave();
     bool DoSave(const std::string& path);  // empty: ask (Save As)
 
-    // Save, Save As and Close.
+    // The lookup history: each lookup that ran is a step (its result lines,
+    // marks and message as they then were); going back or forth shows a
+    // step again and reads no index. Steps are kept while the profile asks.
+    void RecordLookupStep();
+    bool CanShowHistoryStep(bool bBack) const;
+    void ShowHistoryStep(bool bBack);
+    const CLookupHistory& GetHistory() const { return m_history; }
+
+    // Save, Save As and Close; back and forth in the lookup history.
     static std::span<const SCommand<CZelmoraGuiDoc>> Commands();
 
     CTranslationAidDlg m_translationAidDlg;  // inert: never shown
@@ -159,6 +168,7 @@ private:
     std::string m_strPathName;  // file-system bytes
     std::string m_strTextPathName;  // the text loaded last; windows and Save As are named after it
     QString m_strLookupMessage;
+    CLookupHistory m_history;
     bool m_bSavedByOwnSaveAs = false;
     int m_nTextLoads = 0;
     bool m_bLoadCancelled = false;

@@ -99,13 +99,37 @@ std::optional<std::string> CZelmoraView::WordAt(QPoint point)
 void CZelmoraView::AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const
 {
     if (!m_pickedMark || m_pickedMark->nEntry != nEntry || m_pickedMark->nBegin >= m_pickedMark->nEnd ||
-        m_pickedMark->nRewrite != List().GetRewriteCount() || !IsReadingOptionOn(EReadingOption::markWord))
+        m_pickedMark->nRewrite != List().GetRewriteCount() ||
+        (!m_pickedMark->bFound && !IsReadingOptionOn(EReadingOption::markWord)))
         return;
     const CByteRange picked{m_pickedMark->nBegin, m_pickedMark->nEnd};
     // Kept sorted and apart, as the word marks are.
     auto at = std::lower_bound(marks.begin(), marks.end(), picked,
                                [](const CByteRange& a, const CByteRange& b) { return a.nBegin < b.nBegin; });
     marks.insert(at, picked);
+}
+
+void CZelmoraView::ShowFoundMatch(const CTextMatch& match)
+{
+    m_pickedMark = CPickedMark{match.nEntry, match.nBegin, match.nEnd, List().GetRewriteCount(), true};
+    ScrollIntoView(match.nEntry, match.nBegin, match.nEnd);
+    viewport()->update();
+}
+
+std::optional<CTextMatch> CZelmoraView::MarkedMatch() const
+{
+    if (!m_pickedMark || m_pickedMark->nRewrite != List().GetRewriteCount() ||
+        m_pickedMark->nEntry >= List().GetCount())
+        return std::nullopt;
+    return CTextMatch{m_pickedMark->nEntry, m_pickedMark->nBegin, m_pickedMark->nEnd};
+}
+
+CTextPlace CZelmoraView::FindStart(bool bBackward)
+{
+    if (const std::optional<CTextMatch> marked = MarkedMatch())
+        return {marked->nEntry, bBackward ? marked->nBegin : marked->nBegin + 1};
+    const std::vector<CPaneRow> top = RowsFrom(GetTopRow(), 1);
+    return {top.empty() ? 0 : top[0].nEntry, 0};
 }
 
 bool CZelmoraView::WantsWrap() const

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "doc/text_find.h"
 #include "views/line_pane.h"
 
 class CZelmoraView : public CLinePane {
@@ -28,6 +29,15 @@ public:
 
     bool IsInLookup() const { return m_bInLookup; }
 
+    // A match of the find bar: marked as a looked-up occurrence is, and
+    // scrolled into sight.
+    void ShowFoundMatch(const CTextMatch& match);
+    // Where the next find starts: after (or, backwards, before) the marked
+    // occurrence while its text stands, else at the first row shown.
+    CTextPlace FindStart(bool bBackward);
+    // The marked occurrence, while its text stands.
+    std::optional<CTextMatch> MarkedMatch() const;
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const override;
@@ -45,6 +55,7 @@ private:
         int nBegin;
         int nEnd;
         std::uint64_t nRewrite;
+        bool bFound = false;  // by the find bar: marked whatever the profile says
     };
     std::optional<CPickedMark> m_pickedMark;
 };

@@ -82,11 +82,10 @@ TEST_F(MenuBarTest, NoDocumentWindowShowsMenuBarTwoWithItsGreyedItems)
     EXPECT_TRUE(Action(ID_VIEW_STATUS_BAR)->isChecked());
 }
 
-TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
+// Menu bar three with find and the history switched off, as it always was.
+QStringList MenuBarThree()
 {
-    Start();
-    ASSERT_NE(Active(), nullptr);
-    EXPECT_EQ(DescribeMenuBar(Frame()), Lines({
+    return Lines({
                                             "[ﾌｧｲﾙ(&F)]",
                                             "  新規作成(&N)\tCtrl+N",
                                             "  開く(&O)...\tCtrl+O",
@@ -131,7 +130,42 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
                                             "[ﾍﾙﾌﾟ(&H)]",
                                             "  目次",
                                             "  バージョン情報(&A)...",
-                                        }));
+                                        });
+}
+
+TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::findInText, false));
+    ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, false));
+    Start();
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(DescribeMenuBar(Frame()), MenuBarThree());
+}
+
+// Switched on, find and the history add their groups to the edit menu.
+TEST_F(MenuBarTest, FindAndHistoryAddTheirItemsWhileSwitchedOn)
+{
+    Start();
+    QStringList expected = MenuBarThree();
+    const int nAfterPaste = static_cast<int>(expected.indexOf(QString::fromUtf8("  貼り付け(&P)\tCtrl+V (greyed)"))) + 1;
+    ASSERT_GT(nAfterPaste, 0);
+    const QStringList added = Lines({
+        "  -",
+        "  検索(&F)...\tCtrl+F",
+        "  次を検索(&N)\tF3",
+        "  前を検索(&V)\tShift+F3",
+        "  -",
+        "  前の辞書引き(&B)\tAlt+Left (greyed)",
+        "  次の辞書引き(&W)\tAlt+Right (greyed)",
+    });
+    for (int i = 0; i < added.size(); ++i)
+        expected.insert(nAfterPaste + i, added[i]);
+    EXPECT_EQ(DescribeMenuBar(Frame()), expected);
+
+    ASSERT_TRUE(SetReadingOption(EReadingOption::findInText, false));
+    Frame().UpdateCommandUI();
+    expected.remove(nAfterPaste, 4);
+    EXPECT_EQ(DescribeMenuBar(Frame()), expected) << "find switched off";
 }
 
 // Every key any action or shortcut object of the main window answers, with
@@ -176,6 +210,9 @@ TEST_P(ShortcutTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
 {
     const bool bWindowKeys = GetParam();
     ASSERT_TRUE(SetReadingOption(EReadingOption::windowKeys, bWindowKeys));
+    // The keys of find and the history come and go with their switches too.
+    ASSERT_TRUE(SetReadingOption(EReadingOption::findInText, bWindowKeys));
+    ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, bWindowKeys));
     std::multiset<std::pair<QString, int>> expected = {
         {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+S", ID_FILE_SAVE},
         {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
@@ -183,8 +220,11 @@ TEST_P(ShortcutTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
         {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},     {"Ctrl+B", ID_BASE_FORM_LOOKUP},
     };
-    if (bWindowKeys)
+    if (bWindowKeys) {
         expected.insert({{"Ctrl+F4", 0}, {"Ctrl+Tab", 0}, {"Ctrl+Shift+Tab", 0}, {"Ctrl+Shift+Backtab", 0}});
+        expected.insert({{"Ctrl+F", ID_EDIT_FIND}, {"F3", ID_EDIT_FIND_NEXT}, {"Shift+F3", ID_EDIT_FIND_PREV},
+                         {"Alt+Left", ID_HISTORY_BACK}, {"Alt+Right", ID_HISTORY_FORWARD}});
+    }
     Start();
     ASSERT_TRUE(Frame().IsDocumentMenuShown());
     EXPECT_EQ(ReachableShortcuts(Frame()), expected) << "one document window";
@@ -311,16 +351,29 @@ TEST_F(MenuBarTest, WindowKeysGoRoundAndLeaveTheOtherKeysAlone)
         pPopup->close();
 }
 
+QStringList ShownButtons(CMainFrame& frame)
+{
+    QStringList buttons;
+    for (QAction* pAction : frame.GetToolBar()->actions()) {
+        if (pAction->isVisible())
+            buttons << (pAction->isSeparator() ? QStringLiteral("|") : QString::number(pAction->data().toInt()));
+    }
+    return buttons;
+}
+
+// The eight buttons with the history switched off; its two after them while on.
 TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
 {
     Start();
-    QStringList buttons;
-    for (QAction* pAction : Frame().GetToolBar()->actions())
-        buttons << (pAction->isSeparator() ? QStringLiteral("|") : QString::number(pAction->data().toInt()));
-    EXPECT_EQ(buttons, (QStringList{QString::number(ID_FILE_NEW), QString::number(ID_FILE_OPEN),
-                                    QString::number(ID_FILE_SAVE), "|", QString::number(ID_EDIT_CUT),
-                                    QString::number(ID_EDIT_COPY), QString::number(ID_EDIT_PASTE), "|",
-                                    QString::number(ID_FILE_PRINT), QString::number(ID_APP_ABOUT)}));
+    const QStringList eight{QString::number(ID_FILE_NEW), QString::number(ID_FILE_OPEN),
+                            QString::number(ID_FILE_SAVE), "|", QString::number(ID_EDIT_CUT),
+                            QString::number(ID_EDIT_COPY), QString::number(ID_EDIT_PASTE), "|",
+                            QString::number(ID_FILE_PRINT), QString::number(ID_APP_ABOUT)};
+    const QStringList history{"|", QString::number(ID_HISTORY_BACK), QString::number(ID_HISTORY_FORWARD)};
+    EXPECT_EQ(ShownButtons(Frame()), eight + history);
+    ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, false));
+    Frame().UpdateCommandUI();
+    EXPECT_EQ(ShownButtons(Frame()), eight);
     for (QAction* pAction : Frame().GetToolBar()->actions()) {
         if (!pAction->isSeparator()) {
             EXPECT_FALSE(pAction->icon().isNull()) << pAction->data().toInt();

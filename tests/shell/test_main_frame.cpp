@@ -556,6 +556,11 @@ const std::map<int, const char*>& Prompts()
         {ID_OPTION_INFLECTIONS, "見つからない変化形を原形で引きます"},
         {ID_OPTION_WRAP, "長い行をテキスト欄の幅で折り返します"},
         {ID_BASE_FORM_LOOKUP, "ステータス バーが示す基本形の行を結果に加えます"},
+        {ID_EDIT_FIND, "テキストの中の文字列を検索"},
+        {ID_EDIT_FIND_NEXT, "次の一致を検索"},
+        {ID_EDIT_FIND_PREV, "前の一致を検索"},
+        {ID_HISTORY_BACK, "前の辞書引きの結果に戻る"},
+        {ID_HISTORY_FORWARD, "次の辞書引きの結果に進む"},
         {ID_TEXT_OUTPUT, ""},
         {ID_HELP_INDEX, ""},
     };
@@ -615,7 +620,7 @@ TEST_F(MessagePaneTest, EveryItemOfBothMenuBarsShowsItsOwnPrompt)
     Run(ID_WINDOW_NEW);  // the window list holds two windows
     int nChecked = 0;
     CheckMenuBar(nChecked);
-    EXPECT_EQ(nChecked, 32);
+    EXPECT_EQ(nChecked, 37);  // with wrapping, the base form, the five of find and the history
 
     Run(ID_FILE_CLOSE);
     ProcessEvents();
