@@ -148,6 +148,19 @@ void CLinePane::ScrollToRow(std::uint64_t row)
     verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(y / m_nUnitY, INT_MAX)));
 }
 
+CLinePane::SPlace CLinePane::GetTopPlace()
+{
+    SyncRows();
+    const CPaneRow top = RowAt(GetTopRow());
+    return {std::min(top.nEntry, List().GetCount()), top.span.nBegin};
+}
+
+void CLinePane::ScrollToPlace(SPlace place)
+{
+    SyncRows();
+    ScrollToRow(RowOfByte(std::min(place.nEntry, List().GetCount()), std::max(0, place.nByte)));
+}
+
 void CLinePane::OnInitialUpdate()
 {
     OnUpdate();

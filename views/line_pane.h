@@ -80,6 +80,14 @@ public:
     std::uint64_t GetTopRow() const;
     void ScrollToRow(std::uint64_t row);
     bool IsWrapping() const { return m_bWrapped; }
+    // The reader's place as the entry of the top row and the byte that row
+    // starts at; unlike a row number it holds at another wrap width.
+    struct SPlace {
+        std::size_t nEntry = 0;
+        int nByte = 0;
+    };
+    SPlace GetTopPlace();
+    void ScrollToPlace(SPlace place);
 
     // The byte under a viewport point, -1 for none; the entry's row and text
     // go to *pEntry and *pLine. Below the last row the last row is taken.
