@@ -293,37 +293,46 @@ TEST_F(PaneCommandTest, APrintedPdfIsCompleteOnlyWithItsTrailer)
 }
 
 // The file system takes only half the file: the write-error message names
-// the file, as a failed save does.
+// the file, as a failed save does; for one page and for many.
 TEST_F(PaneCommandTest, APrintToAFileCutShortShowsTheWriteError)
 {
-    SetText({"first row", "second row"});
-    Settle();
-    std::string pdf = Path("whole.pdf");
-    m_dialogs.m_print = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
-    ASSERT_TRUE(m_feedback.m_messages.empty());
-    const auto half = std::filesystem::file_size(pdf) / 2;
-    pdf = Path("cut.pdf");
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = half;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool bRan = m_pText->OnCommand(ID_FILE_PRINT);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(bRan);
-    ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_LE(std::filesystem::file_size(pdf), half);
-    ASSERT_EQ(m_feedback.m_messages.size(), 1u);
-    EXPECT_EQ(m_feedback.m_messages[0].text,
-              QString::fromUtf8(kStrFailedIoErrorWrite).arg(QString::fromStdString(pdf)));
-    EXPECT_EQ(m_feedback.m_messages[0].icon, EMessageIcon::warning);
+    std::vector<std::string> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back("row " + std::to_string(i));
+    const std::vector<std::string> texts[] = {{"first row", "second row"}, many};
+    for (const std::vector<std::string>& text : texts) {
+        SCOPED_TRACE(text.size());
+        m_feedback.m_messages.clear();
+        SetText(text);
+        Settle();
+        std::string pdf = Path("whole.pdf");
+        m_dialogs.m_print = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+        ASSERT_TRUE(m_feedback.m_messages.empty());
+        const auto half = std::filesystem::file_size(pdf) / 2;
+        pdf = Path("cut.pdf");
+        std::filesystem::remove(pdf);
+        rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = half;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool bRan = m_pText->OnCommand(ID_FILE_PRINT);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(bRan);
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_LE(std::filesystem::file_size(pdf), half);
+        ASSERT_EQ(m_feedback.m_messages.size(), 1u);
+        EXPECT_EQ(m_feedback.m_messages[0].text,
+                  QString::fromUtf8(kStrFailedIoErrorWrite).arg(QString::fromStdString(pdf)));
+        EXPECT_EQ(m_feedback.m_messages[0].icon, EMessageIcon::warning);
+    }
 }
 
 TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem)
