@@ -681,14 +681,21 @@ std::optional<QFont> CLinePane::BeginPrint(QPainter& painter, QPrinter& printer)
     m_tm = ::GetTextMetrics(fm);
     QFont pageFont(screenFont);
     pageFont.setPixelSize(QFontInfo(screenFont).pixelSize());
+    SetUpPage(painter, printer, pageFont);
+    SyncRows();
+    return pageFont;
+}
+
+void CLinePane::SetUpPage(QPainter& painter, const QPrinter& printer, const QFont& pageFont)
+{
+    // The preview starts each page with a painter state of its own.
+    painter.resetTransform();
     painter.setFont(pageFont);
     // A row longer than the page ends at the printable area, as on a printer;
     // the preview would otherwise draw it on past the paper's edge.
     painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     const double scale = printer.resolution() / kPanePixelsPerInch;
     painter.scale(scale, scale);
-    SyncRows();
-    return pageFont;
 }
 
 bool CLinePane::PrintPage(QPrinter& printer)
@@ -759,9 +766,12 @@ bool CLinePane::PrintAllPages(QPrinter& printer, const QString& title, int nFrom
     m_nRows = perPage;
     bool bOk = true;
     for (int page = first; page <= last; ++page) {
-        if (page > first && !printer.newPage()) {
-            bOk = false;
-            break;
+        if (page > first) {
+            if (!printer.newPage()) {
+                bOk = false;
+                break;
+            }
+            SetUpPage(painter, printer, *pageFont);
         }
         m_nTopLine = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(perPage);
         DrawRows(painter, *pageFont, viewport(), RowsFrom(m_nTopLine, perPage), kTopMargin);

@@ -203,6 +203,7 @@ private:
     // Starts the painter on the printer in the screen's layout, scaled to
     // paper; the font to draw with, nothing when the printer cannot start.
     std::optional<QFont> BeginPrint(QPainter& painter, QPrinter& printer);
+    void SetUpPage(QPainter& painter, const QPrinter& printer, const QFont& pageFont);
 
     CZelmoraGuiDoc* m_pDoc;
     EShownList m_eList;

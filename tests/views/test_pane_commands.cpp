@@ -335,6 +335,52 @@ TEST_F(PaneCommandTest, APrintToAFileCutShortShowsTheWriteError)
     }
 }
 
+// Pixels darker than mid grey: the text of a page shown.
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+TEST_F(PaneCommandTest, ThePreviewWalksEveryPageAndEachPageShowsItsRows)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back("row number " + std::to_string(i) + " of the text");
+    SetText(lines);
+    Settle();
+    QPrinter printer;
+    const int pages = m_pText->PageCount(printer);
+    ASSERT_GE(pages, 3);
+    SetPreviewPages(1);
+    CPrintPreviewFrame frame(&printer, [&](QPrinter& p) { m_pText->PrintAllPages(p, QStringLiteral("STORY")); });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.PreviewWidget()->pageCount(), pages);
+    auto* label = frame.findChild<QLabel*>(QStringLiteral("previewPage"));
+    auto* next = frame.findChild<QPushButton*>(QStringLiteral("previewNext"));
+    auto* prev = frame.findChild<QPushButton*>(QStringLiteral("previewPrev"));
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    const int firstDark = DarkPixels(frame.PreviewWidget()->grab().toImage());
+    next->click();
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QString::fromUtf8("ﾍﾟｰｼﾞ 2"));
+    EXPECT_TRUE(prev->isEnabled());
+    // A page after the first is drawn as the first is, not left blank.
+    const int secondDark = DarkPixels(frame.PreviewWidget()->grab().toImage());
+    EXPECT_GT(secondDark, firstDark * 3 / 4);
+    for (int page = 2; page < pages; ++page)
+        next->click();
+    EXPECT_EQ(label->text(), QString::fromUtf8("ﾍﾟｰｼﾞ %1").arg(pages));
+    EXPECT_FALSE(next->isEnabled());
+    SetPreviewPages(0);
+}
+
 TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem)
 {
     SetText({"first row"});
