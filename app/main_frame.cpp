@@ -713,6 +713,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         return;
     }
     m_closeTimer.stop();
+    if (m_onClosing)
+        m_onClosing();
     m_pTemplate->CloseAllDocuments();
     QMainWindow::closeEvent(pEvent);
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -76,6 +77,9 @@ public:
     // The bars, the inflections option and the window commands.
     static std::span<const SCommand<CMainFrame>> Commands();
 
+    // Told when the window closes, before the document windows go.
+    void SetOnClosing(std::function<void()> onClosing) { m_onClosing = std::move(onClosing); }
+
 protected:
     bool event(QEvent* pEvent) override;
     // The menus: leaving one with the mouse takes the highlight away.
@@ -140,4 +144,5 @@ private:
     // The window whose document's message the message pane answers for.
     QPointer<CSplitFrame> m_pMessageFrame;
     bool m_bShowsLookupMessage = false;
+    std::function<void()> m_onClosing;
 };

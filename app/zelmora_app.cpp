@@ -24,6 +24,7 @@
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/print_setup_dlg.h"
+#include "app/session.h"
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
 #include "profile/reading_options.h"
@@ -170,6 +171,7 @@ bool CZelmoraApp::InitInstance()
             m_pMainFrame->UpdateCommandUI();
     });
     m_pDocTemplate->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
+    m_pMainFrame->SetOnClosing([this] { KeepSession(); });
     m_router.SetAfterCommand([this] {
         if (m_pMainFrame)
             m_pMainFrame->UpdateCommandUI();
@@ -194,12 +196,16 @@ bool CZelmoraApp::InitInstance()
     if (GetProfileString(EProfileKey::indexDir).empty())
         RunSettingsDialog();
 
-    // The first window, as New makes it.
-    OnFileNew();
+    // The texts of the last session, else the first window, as New makes it.
+    int nResumed = 0;
+    if (IsReadingOptionOn(EReadingOption::resumeReading))
+        nResumed = ResumeSession(ReadSession(), *m_pDocTemplate, *m_pMainFrame);
+    if (nResumed == 0)
+        OnFileNew();
     // Files named on the command line: the first into that window, each
     // other into one of its own; and from now on those a second start hands over.
     if (bOpenFiles) {
-        OpenCommandLineFiles();
+        OpenCommandLineFiles(nResumed == 0);
         m_bOpenedAtStart = true;
         if (!m_handedOver.empty())
             QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
@@ -217,12 +223,13 @@ void CZelmoraApp::OpenHandedOverFiles()
         OnFilesHandedOver(paths);
 }
 
-void CZelmoraApp::OpenCommandLineFiles()
+void CZelmoraApp::OpenCommandLineFiles(bool bIntoFirstWindow)
 {
     if (m_commandLineFiles.empty() || !m_pMainFrame || !m_pDocTemplate)
         return;
     std::vector<std::string> rest(m_commandLineFiles.begin() + 1, m_commandLineFiles.end());
-    if (CSplitFrame* pFirst = m_pMainFrame->GetActiveFrame())
+    CSplitFrame* pFirst = bIntoFirstWindow ? m_pMainFrame->GetActiveFrame() : nullptr;
+    if (pFirst)
         pFirst->GetDocument()->OpenTextFrom(m_commandLineFiles.front());
     else
         rest = m_commandLineFiles;
@@ -245,6 +252,7 @@ int CZelmoraApp::ExitInstance()
     m_pChannel.reset();
     m_handedOver.clear();
     m_bOpenedAtStart = false;
+    KeepSession();
     SetStatusMessageSink(nullptr);
     if (m_pMainFrame && m_pInstanceLock)
         m_pMainFrame->KeepPlacement();
@@ -262,7 +270,16 @@ int CZelmoraApp::ExitInstance()
     m_pInstanceLock.reset();
     m_bPastTheGuard = false;
     m_bEndRequested = false;
+    m_bSessionKept = false;
     return 0;
+}
+
+void CZelmoraApp::KeepSession()
+{
+    if (m_bSessionKept || !m_pMainFrame || !m_pInstanceLock || !IsReadingOptionOn(EReadingOption::resumeReading))
+        return;
+    m_bSessionKept = true;
+    WriteSession(CaptureSession(*m_pMainFrame));
 }
 
 int CZelmoraApp::Run()

@@ -74,7 +74,10 @@ private:
     void OnAppExit();
     SCommandRoute Route() const;
     void AddToRecentFileList(const std::string& path);
-    void OpenCommandLineFiles();
+    // Into the first window, unless texts of the last session were reopened.
+    void OpenCommandLineFiles(bool bIntoFirstWindow);
+    // The session for the next start, once (with Resume, by the guarded instance).
+    void KeepSession();
     void OpenHandedOverFiles();
     void EndOnSignal();
 
@@ -88,6 +91,7 @@ private:
     // Handed over and not yet opened; opened once start-up has opened its own.
     std::vector<std::string> m_handedOver;
     bool m_bOpenedAtStart = false;
+    bool m_bSessionKept = false;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QTranslator> m_pQtTranslator;

@@ -13,7 +13,8 @@ constexpr bool InKeyOrder()
     return true;
 }
 static_assert(InKeyOrder(), "kProfileKeys must list the keys in the order of EProfileKey");
-static_assert(std::size(kProfileKeys) == static_cast<std::size_t>(EProfileKey::textPaneWidth) + 1);
+static_assert(std::size(kProfileKeys) == static_cast<std::size_t>(EProfileKey::sessionText32) + 1);
+static_assert(static_cast<int>(EProfileKey::sessionText32) - static_cast<int>(EProfileKey::sessionText1) + 1 == kSessionTexts);
 
 // Each font's face key is its list key with the other ending, in the same
 // section: the font setting forms both from one prefix.
@@ -46,6 +47,11 @@ int IntegerDefault(std::string_view text)
 EProfileKey RecentFileKey(int nIndex)
 {
     return static_cast<EProfileKey>(static_cast<int>(EProfileKey::recentFile1) + nIndex);
+}
+
+EProfileKey SessionTextKey(int nIndex)
+{
+    return static_cast<EProfileKey>(static_cast<int>(EProfileKey::sessionText1) + nIndex);
 }
 
 std::string GetProfileString(EProfileKey key)

@@ -49,6 +49,40 @@ enum class EProfileKey {
     windowHeight,
     windowMaximized,
     textPaneWidth,
+    sessionCount,
+    sessionActive,
+    sessionText1,
+    sessionText2,
+    sessionText3,
+    sessionText4,
+    sessionText5,
+    sessionText6,
+    sessionText7,
+    sessionText8,
+    sessionText9,
+    sessionText10,
+    sessionText11,
+    sessionText12,
+    sessionText13,
+    sessionText14,
+    sessionText15,
+    sessionText16,
+    sessionText17,
+    sessionText18,
+    sessionText19,
+    sessionText20,
+    sessionText21,
+    sessionText22,
+    sessionText23,
+    sessionText24,
+    sessionText25,
+    sessionText26,
+    sessionText27,
+    sessionText28,
+    sessionText29,
+    sessionText30,
+    sessionText31,
+    sessionText32,
 };
 
 enum class EProfileValue {
@@ -140,11 +174,53 @@ inline constexpr CProfileKey kProfileKeys[] = {
     {EProfileKey::windowMaximized, "Window", "Maximized", EProfileValue::integer, ""},
     // The text pane's width as the user last dragged the split bar; absent: the default split.
     {EProfileKey::textPaneWidth, "Window", "TextPaneWidth", EProfileValue::integer, ""},
+    // The texts open when the program last ended (with Resume), reopened at the next start: how
+    // many (at most kSessionTexts), and the 1-based one whose window was active (0: none).
+    {EProfileKey::sessionCount, "Session", "Count", EProfileValue::integer, "0"},
+    {EProfileKey::sessionActive, "Session", "Active", EProfileValue::integer, "0"},
+    // One text a window: "entry byte split path", the entry of the text pane's top row and the
+    // byte that row starts at (so a wrapped place survives another width), the text pane's
+    // width, then the file (file-system bytes, to the end of the value).
+    {EProfileKey::sessionText1, "Session", "Text1", EProfileValue::text, ""},
+    {EProfileKey::sessionText2, "Session", "Text2", EProfileValue::text, ""},
+    {EProfileKey::sessionText3, "Session", "Text3", EProfileValue::text, ""},
+    {EProfileKey::sessionText4, "Session", "Text4", EProfileValue::text, ""},
+    {EProfileKey::sessionText5, "Session", "Text5", EProfileValue::text, ""},
+    {EProfileKey::sessionText6, "Session", "Text6", EProfileValue::text, ""},
+    {EProfileKey::sessionText7, "Session", "Text7", EProfileValue::text, ""},
+    {EProfileKey::sessionText8, "Session", "Text8", EProfileValue::text, ""},
+    {EProfileKey::sessionText9, "Session", "Text9", EProfileValue::text, ""},
+    {EProfileKey::sessionText10, "Session", "Text10", EProfileValue::text, ""},
+    {EProfileKey::sessionText11, "Session", "Text11", EProfileValue::text, ""},
+    {EProfileKey::sessionText12, "Session", "Text12", EProfileValue::text, ""},
+    {EProfileKey::sessionText13, "Session", "Text13", EProfileValue::text, ""},
+    {EProfileKey::sessionText14, "Session", "Text14", EProfileValue::text, ""},
+    {EProfileKey::sessionText15, "Session", "Text15", EProfileValue::text, ""},
+    {EProfileKey::sessionText16, "Session", "Text16", EProfileValue::text, ""},
+    {EProfileKey::sessionText17, "Session", "Text17", EProfileValue::text, ""},
+    {EProfileKey::sessionText18, "Session", "Text18", EProfileValue::text, ""},
+    {EProfileKey::sessionText19, "Session", "Text19", EProfileValue::text, ""},
+    {EProfileKey::sessionText20, "Session", "Text20", EProfileValue::text, ""},
+    {EProfileKey::sessionText21, "Session", "Text21", EProfileValue::text, ""},
+    {EProfileKey::sessionText22, "Session", "Text22", EProfileValue::text, ""},
+    {EProfileKey::sessionText23, "Session", "Text23", EProfileValue::text, ""},
+    {EProfileKey::sessionText24, "Session", "Text24", EProfileValue::text, ""},
+    {EProfileKey::sessionText25, "Session", "Text25", EProfileValue::text, ""},
+    {EProfileKey::sessionText26, "Session", "Text26", EProfileValue::text, ""},
+    {EProfileKey::sessionText27, "Session", "Text27", EProfileValue::text, ""},
+    {EProfileKey::sessionText28, "Session", "Text28", EProfileValue::text, ""},
+    {EProfileKey::sessionText29, "Session", "Text29", EProfileValue::text, ""},
+    {EProfileKey::sessionText30, "Session", "Text30", EProfileValue::text, ""},
+    {EProfileKey::sessionText31, "Session", "Text31", EProfileValue::text, ""},
+    {EProfileKey::sessionText32, "Session", "Text32", EProfileValue::text, ""},
 };
 
 constexpr const CProfileKey& ProfileKey(EProfileKey key) { return kProfileKeys[static_cast<std::size_t>(key)]; }
 // File1 ... File4 for slots 0 ... 3.
 EProfileKey RecentFileKey(int nIndex);
+// The texts a session keeps, and Text1 ... Text32 for slots 0 ... 31.
+inline constexpr int kSessionTexts = 32;
+EProfileKey SessionTextKey(int nIndex);
 
 // The profile functions on a key of the table, with its default.
 std::string GetProfileString(EProfileKey key);

@@ -22,8 +22,10 @@ public:
     // The manual word dialog showing `word` (CP932); the entry on OK.
     virtual std::optional<std::string> EditManualWord(const std::string& word) = 0;
     virtual void RunSettings() = 0;
-    // The print dialog; false when the user cancelled.
-    virtual bool PreparePrinting(QPrinter& printer) = 0;
+    // The print dialog; false when the user cancelled. With nPages > 0 it
+    // offers every page, a range of the nPages, or the current page (the
+    // rows shown); with 0, the single page only, as before.
+    virtual bool PreparePrinting(QPrinter& printer, int nPages) = 0;
     // The preview frame; true when it was closed by its print button.
     virtual bool RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) = 0;
 };

@@ -16,6 +16,7 @@
 
 #include "ui/resource.h"
 #include "base/processors.h"
+#include "profile/reading_options.h"
 #include "ui/user_feedback.h"
 #include "res/string_table.h"
 #include "views/dropped_files.h"
@@ -172,6 +173,19 @@ void CLinePane::ScrollIntoView(std::size_t nEntry, int nBegin, int nEnd)
     const int width = viewport()->width();
     if (left < hBar->value() || right > hBar->value() + width)
         hBar->setValue(std::max(0, left - width / 4));
+}
+
+CLinePane::SPlace CLinePane::GetTopPlace()
+{
+    SyncRows();
+    const CPaneRow top = RowAt(GetTopRow());
+    return {std::min(top.nEntry, List().GetCount()), top.span.nBegin};
+}
+
+void CLinePane::ScrollToPlace(SPlace place)
+{
+    SyncRows();
+    ScrollToRow(RowOfByte(std::min(place.nEntry, List().GetCount()), std::max(0, place.nByte)));
 }
 
 void CLinePane::OnInitialUpdate()
@@ -681,28 +695,42 @@ void CLinePane::WatchGathering()
         viewport()->update();
 }
 
-bool CLinePane::PrintPage(QPrinter& printer)
+std::optional<QFont> CLinePane::BeginPrint(QPainter& painter, QPrinter& printer)
 {
-    QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return std::nullopt;
     RefreshColors();
     // The layout is the screen's: the screen font and metrics, scaled so that
     // one pane pixel is 1/96 inch on the page.
     const QFont screenFont = SelectedFont();
     const QFontMetrics fm(screenFont, viewport());
     m_tm = ::GetTextMetrics(fm);
-    const int h = std::max(1, m_tm.tmHeight);
     QFont pageFont(screenFont);
     pageFont.setPixelSize(QFontInfo(screenFont).pixelSize());
+    SetUpPage(painter, printer, pageFont);
+    SyncRows();
+    return pageFont;
+}
+
+void CLinePane::SetUpPage(QPainter& painter, const QPrinter& printer, const QFont& pageFont)
+{
+    // The preview starts each page with a painter state of its own.
+    painter.resetTransform();
     painter.setFont(pageFont);
     // A row longer than the page ends at the printable area, as on a printer;
     // the preview would otherwise draw it on past the paper's edge.
     painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     const double scale = printer.resolution() / kPanePixelsPerInch;
     painter.scale(scale, scale);
+}
 
-    SyncRows();
+bool CLinePane::PrintPage(QPrinter& printer)
+{
+    QPainter painter;
+    const std::optional<QFont> pageFont = BeginPrint(painter, printer);
+    if (!pageFont)
+        return false;
+    const int h = std::max(1, m_tm.tmHeight);
     const std::int64_t scrollY = ScrollY();
     m_ptScroll = GetScrollPosition();
     m_nTopLine = static_cast<std::size_t>(scrollY / h);
@@ -712,9 +740,77 @@ bool CLinePane::PrintPage(QPrinter& printer)
     const std::int64_t firstTop = static_cast<std::int64_t>(m_nTopLine) * h + kTopMargin;
     m_nRows = bottom > firstTop ? static_cast<int>((bottom - firstTop + h - 1) / h) : 0;
     painter.translate(-m_ptScroll.x(), 0);
-    DrawRows(painter, pageFont, viewport(), RowsFrom(m_nTopLine, m_nRows), kTopMargin);
+    DrawRows(painter, *pageFont, viewport(), RowsFrom(m_nTopLine, m_nRows), kTopMargin);
     painter.end();
     return true;
+}
+
+int CLinePane::RowsPerPage(const QPrinter& printer) const
+{
+    // The page in pane pixels, less the top margin and the footer (a gap of
+    // half a row, then one row).
+    const int h = std::max(1, ::GetTextMetrics(QFontMetrics(SelectedFont(), viewport())).tmHeight);
+    const double pageHeight = printer.height() * kPanePixelsPerInch / std::max(1, printer.resolution());
+    const int footer = h + h / 2;
+    return std::max(1, static_cast<int>((pageHeight - kTopMargin - footer) / h));
+}
+
+int CLinePane::PageCount(const QPrinter& printer)
+{
+    const std::uint64_t perPage = static_cast<std::uint64_t>(RowsPerPage(printer));
+    const std::uint64_t pages = std::max<std::uint64_t>(1, (GetRowCount() + perPage - 1) / perPage);
+    return static_cast<int>(std::min<std::uint64_t>(pages, INT_MAX));
+}
+
+QString CLinePane::PrintTitle() const
+{
+    for (const QWidget* pWidget = parentWidget(); pWidget; pWidget = pWidget->parentWidget()) {
+        if (pWidget->inherits("QMdiSubWindow"))
+            return pWidget->windowTitle();
+    }
+    return QString::fromUtf8(m_pDoc->GetTitle());
+}
+
+bool CLinePane::PrintAllPages(QPrinter& printer, const QString& title, int nFrom, int nTo)
+{
+    const int perPage = RowsPerPage(printer);
+    const int nPages = PageCount(printer);
+    QPainter painter;
+    const std::optional<QFont> pageFont = BeginPrint(painter, printer);
+    if (!pageFont)
+        return false;
+    const int h = std::max(1, m_tm.tmHeight);
+    const double scale = printer.resolution() / kPanePixelsPerInch;
+    const int pageWidth = static_cast<int>(printer.width() / scale);
+    const int pageHeight = static_cast<int>(printer.height() / scale);
+    const QRect footer(0, pageHeight - h, pageWidth, h);
+    // Measured as the rows are, in pane pixels.
+    const QFontMetrics fm(*pageFont, viewport());
+    const int first = std::max(1, nFrom);
+    const int last = nTo > 0 ? std::min(nTo, nPages) : nPages;
+    m_ptScroll = QPoint();
+    m_nRows = perPage;
+    bool bOk = true;
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            if (!printer.newPage()) {
+                bOk = false;
+                break;
+            }
+            SetUpPage(painter, printer, *pageFont);
+        }
+        m_nTopLine = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(perPage);
+        DrawRows(painter, *pageFont, viewport(), RowsFrom(m_nTopLine, perPage), kTopMargin);
+        // The footer: the title on the left, "page / pages" on the right.
+        const QString number = QStringLiteral("%1 / %2").arg(page).arg(nPages);
+        const int numberWidth = fm.horizontalAdvance(number);
+        painter.setPen(Qt::black);
+        painter.drawText(footer.adjusted(0, 0, -numberWidth - h, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         fm.elidedText(title, Qt::ElideRight, std::max(0, pageWidth - numberWidth - h)));
+        painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, number);
+    }
+    painter.end();
+    return bOk;
 }
 
 std::span<const SCommand<CLinePane>> CLinePane::Commands()
@@ -798,9 +894,17 @@ void CLinePane::OnFont()
 void CLinePane::OnFilePrint()
 {
     QPrinter& printer = SharedPrinter();
-    if (!PaneDialogs().PreparePrinting(printer))
+    const bool bAllPages = IsReadingOptionOn(EReadingOption::printAllPages);
+    if (!PaneDialogs().PreparePrinting(printer, bAllPages ? PageCount(printer) : 0))
         return;
-    if (!PrintPage(printer))
+    bool bPrinted = false;
+    if (!bAllPages || printer.printRange() == QPrinter::CurrentPage)
+        bPrinted = PrintPage(printer);
+    else if (printer.printRange() == QPrinter::PageRange)
+        bPrinted = PrintAllPages(printer, PrintTitle(), printer.fromPage(), printer.toPage());
+    else
+        bPrinted = PrintAllPages(printer, PrintTitle());
+    if (!bPrinted)
         ShowMessageBox(QString::fromUtf8(kStrFailedToStartPrint), EMessageIcon::warning);
     else
         ReportIncompletePrintFile(printer);
@@ -809,6 +913,13 @@ void CLinePane::OnFilePrint()
 void CLinePane::OnFilePrintPreview()
 {
     QPrinter& printer = SharedPrinter();
-    if (PaneDialogs().RunPrintPreview(printer, [this](QPrinter& page) { PrintPage(page); }))
+    const bool bAllPages = IsReadingOptionOn(EReadingOption::printAllPages);
+    const auto paint = [this, bAllPages](QPrinter& page) {
+        if (bAllPages)
+            PrintAllPages(page, PrintTitle());
+        else
+            PrintPage(page);
+    };
+    if (PaneDialogs().RunPrintPreview(printer, paint))
         OnFilePrint();
 }

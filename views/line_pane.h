@@ -64,6 +64,17 @@ public:
     // first visible one, one pane pixel to 1/96 inch. False when the printer
     // cannot start.
     bool PrintPage(QPrinter& printer);
+    // Every row of the pane from the first, as many to a page as the paper
+    // holds at the same scale, each page with a footer of `title` and its
+    // number; pages nFrom to nTo (1-based, nTo 0: to the last). False when
+    // the printer cannot start or take another page.
+    bool PrintAllPages(QPrinter& printer, const QString& title, int nFrom = 1, int nTo = 0);
+    // The rows a page of PrintAllPages holds on this printer's paper, and
+    // the pages it gives.
+    int RowsPerPage(const QPrinter& printer) const;
+    int PageCount(const QPrinter& printer);
+    // The title of the pane's window, which the footers show.
+    QString PrintTitle() const;
 
     // The layout state as the last paint, update or measurement left it.
     const TEXTMETRIC& GetTextMetrics() const { return m_tm; }
@@ -84,6 +95,14 @@ public:
     // out of it: their row comes a third of the way down, and without
     // wrapping the row scrolls sideways to them.
     void ScrollIntoView(std::size_t nEntry, int nBegin, int nEnd);
+    // The reader's place as the entry of the top row and the byte that row
+    // starts at; unlike a row number it holds at another wrap width.
+    struct SPlace {
+        std::size_t nEntry = 0;
+        int nByte = 0;
+    };
+    SPlace GetTopPlace();
+    void ScrollToPlace(SPlace place);
 
     // The byte under a viewport point, -1 for none; the entry's row and text
     // go to *pEntry and *pLine. Below the last row the last row is taken.
@@ -185,6 +204,10 @@ private:
     // The row's marked parts over what DrawRow drew.
     void DrawMarks(QPainter& painter, const CRowLayout& layout, int y);
     void WatchGathering();
+    // Starts the painter on the printer in the screen's layout, scaled to
+    // paper; the font to draw with, nothing when the printer cannot start.
+    std::optional<QFont> BeginPrint(QPainter& painter, QPrinter& printer);
+    void SetUpPage(QPainter& painter, const QPrinter& printer, const QFont& pageFont);
 
     CZelmoraGuiDoc* m_pDoc;
     EShownList m_eList;

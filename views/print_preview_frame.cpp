@@ -56,10 +56,15 @@ CPrintPreviewFrame::CPrintPreviewFrame(QPrinter* pPrinter, PagePainter paintPage
         m_bPrintRequested = true;
         accept();
     });
-    connect(m_pNext, &QPushButton::clicked, this,
-            [this] { m_pPreview->setCurrentPage(m_pPreview->currentPage() + m_nPages); });
-    connect(m_pPrev, &QPushButton::clicked, this,
-            [this] { m_pPreview->setCurrentPage(m_pPreview->currentPage() - m_nPages); });
+    // The widget tells no change of page: the bar follows the buttons.
+    connect(m_pNext, &QPushButton::clicked, this, [this] {
+        m_pPreview->setCurrentPage(m_pPreview->currentPage() + m_nPages);
+        UpdateBar();
+    });
+    connect(m_pPrev, &QPushButton::clicked, this, [this] {
+        m_pPreview->setCurrentPage(m_pPreview->currentPage() - m_nPages);
+        UpdateBar();
+    });
     connect(m_pPages, &QPushButton::clicked, this, [this] {
         ShowPages(m_nPages == 1 ? 2 : 1);
         SetPreviewPages(m_nPages);

@@ -54,9 +54,15 @@ public:
         dlg.DoModal();
     }
 
-    bool PreparePrinting(QPrinter& printer) override
+    bool PreparePrinting(QPrinter& printer, int nPages) override
     {
         QPrintDialog dlg(&printer, GetMainWindow());
+        if (nPages > 0) {
+            dlg.setOption(QAbstractPrintDialog::PrintPageRange);
+            dlg.setOption(QAbstractPrintDialog::PrintCurrentPage);
+            dlg.setMinMax(1, nPages);
+            dlg.setFromTo(1, nPages);
+        }
         return dlg.exec() == QDialog::Accepted;
     }
 

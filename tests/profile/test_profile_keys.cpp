@@ -27,7 +27,40 @@ constexpr std::string_view kKeptProfile =
     "[Font]\nDisplayFont=-16 0\nDisplayFontFace=Pane\nDispFont=-17 0\nDispFontFace=Chosen\n"
     "[Recent File List]\nFile1=/a.txt\nFile2=/b.txt\nFile3=/c.txt\nFile4=/d.txt\n"
     "[Settings]\nPreviewPages=2\n"
-    "[Window]\nLeft=-5\nTop=6\nWidth=700\nHeight=500\nMaximized=1\nTextPaneWidth=300\n";
+    "[Window]\nLeft=-5\nTop=6\nWidth=700\nHeight=500\nMaximized=1\nTextPaneWidth=300\n"
+    "[Session]\nCount=2\nActive=1\n"
+    "Text1=1 0 300 /t1.txt\n"
+    "Text2=2 0 300 /t2.txt\n"
+    "Text3=3 0 300 /t3.txt\n"
+    "Text4=4 0 300 /t4.txt\n"
+    "Text5=5 0 300 /t5.txt\n"
+    "Text6=6 0 300 /t6.txt\n"
+    "Text7=7 0 300 /t7.txt\n"
+    "Text8=8 0 300 /t8.txt\n"
+    "Text9=9 0 300 /t9.txt\n"
+    "Text10=10 0 300 /t10.txt\n"
+    "Text11=11 0 300 /t11.txt\n"
+    "Text12=12 0 300 /t12.txt\n"
+    "Text13=13 0 300 /t13.txt\n"
+    "Text14=14 0 300 /t14.txt\n"
+    "Text15=15 0 300 /t15.txt\n"
+    "Text16=16 0 300 /t16.txt\n"
+    "Text17=17 0 300 /t17.txt\n"
+    "Text18=18 0 300 /t18.txt\n"
+    "Text19=19 0 300 /t19.txt\n"
+    "Text20=20 0 300 /t20.txt\n"
+    "Text21=21 0 300 /t21.txt\n"
+    "Text22=22 0 300 /t22.txt\n"
+    "Text23=23 0 300 /t23.txt\n"
+    "Text24=24 0 300 /t24.txt\n"
+    "Text25=25 0 300 /t25.txt\n"
+    "Text26=26 0 300 /t26.txt\n"
+    "Text27=27 0 300 /t27.txt\n"
+    "Text28=28 0 300 /t28.txt\n"
+    "Text29=29 0 300 /t29.txt\n"
+    "Text30=30 0 300 /t30.txt\n"
+    "Text31=31 0 300 /t31.txt\n"
+    "Text32=32 0 300 /t32.txt\n";
 
 constexpr std::pair<EProfileKey, std::string_view> kKeptValues[] = {
     {EProfileKey::indexDir, "/dict/"},
@@ -70,6 +103,40 @@ constexpr std::pair<EProfileKey, std::string_view> kKeptValues[] = {
     {EProfileKey::windowHeight, "500"},
     {EProfileKey::windowMaximized, "1"},
     {EProfileKey::textPaneWidth, "300"},
+    {EProfileKey::sessionCount, "2"},
+    {EProfileKey::sessionActive, "1"},
+    {EProfileKey::sessionText1, "1 0 300 /t1.txt"},
+    {EProfileKey::sessionText2, "2 0 300 /t2.txt"},
+    {EProfileKey::sessionText3, "3 0 300 /t3.txt"},
+    {EProfileKey::sessionText4, "4 0 300 /t4.txt"},
+    {EProfileKey::sessionText5, "5 0 300 /t5.txt"},
+    {EProfileKey::sessionText6, "6 0 300 /t6.txt"},
+    {EProfileKey::sessionText7, "7 0 300 /t7.txt"},
+    {EProfileKey::sessionText8, "8 0 300 /t8.txt"},
+    {EProfileKey::sessionText9, "9 0 300 /t9.txt"},
+    {EProfileKey::sessionText10, "10 0 300 /t10.txt"},
+    {EProfileKey::sessionText11, "11 0 300 /t11.txt"},
+    {EProfileKey::sessionText12, "12 0 300 /t12.txt"},
+    {EProfileKey::sessionText13, "13 0 300 /t13.txt"},
+    {EProfileKey::sessionText14, "14 0 300 /t14.txt"},
+    {EProfileKey::sessionText15, "15 0 300 /t15.txt"},
+    {EProfileKey::sessionText16, "16 0 300 /t16.txt"},
+    {EProfileKey::sessionText17, "17 0 300 /t17.txt"},
+    {EProfileKey::sessionText18, "18 0 300 /t18.txt"},
+    {EProfileKey::sessionText19, "19 0 300 /t19.txt"},
+    {EProfileKey::sessionText20, "20 0 300 /t20.txt"},
+    {EProfileKey::sessionText21, "21 0 300 /t21.txt"},
+    {EProfileKey::sessionText22, "22 0 300 /t22.txt"},
+    {EProfileKey::sessionText23, "23 0 300 /t23.txt"},
+    {EProfileKey::sessionText24, "24 0 300 /t24.txt"},
+    {EProfileKey::sessionText25, "25 0 300 /t25.txt"},
+    {EProfileKey::sessionText26, "26 0 300 /t26.txt"},
+    {EProfileKey::sessionText27, "27 0 300 /t27.txt"},
+    {EProfileKey::sessionText28, "28 0 300 /t28.txt"},
+    {EProfileKey::sessionText29, "29 0 300 /t29.txt"},
+    {EProfileKey::sessionText30, "30 0 300 /t30.txt"},
+    {EProfileKey::sessionText31, "31 0 300 /t31.txt"},
+    {EProfileKey::sessionText32, "32 0 300 /t32.txt"},
 };
 
 TEST_F(ProfileKeysTest, AnExistingProfileReadsAsBefore)
@@ -119,6 +186,14 @@ TEST(ProfileKeyTableTest, RecentFileSlotsAreTheFileKeysInOrder)
 {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ProfileKey(RecentFileKey(i)).name, "File" + std::to_string(i + 1));
+}
+
+TEST(ProfileKeyTableTest, SessionSlotsAreTheTextKeysInOrder)
+{
+    for (int i = 0; i < kSessionTexts; ++i) {
+        EXPECT_EQ(ProfileKey(SessionTextKey(i)).section, "Session");
+        EXPECT_EQ(ProfileKey(SessionTextKey(i)).name, "Text" + std::to_string(i + 1));
+    }
 }
 
 }  // namespace

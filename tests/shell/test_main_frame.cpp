@@ -463,7 +463,7 @@ public:
     bool ChooseFont(LOGFONT&, COLORREF&) override { return false; }
     std::optional<std::string> EditManualWord(const std::string&) override { return std::nullopt; }
     void RunSettings() override {}
-    bool PreparePrinting(QPrinter& printer) override
+    bool PreparePrinting(QPrinter& printer, int) override
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(m_target));

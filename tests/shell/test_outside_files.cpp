@@ -158,6 +158,8 @@ TEST_F(OutsideFilesTest, AFileThatCannotBeOpenedGetsNoWindowAndIsNamed)
     EXPECT_EQ(TextOf(Frame().GetFrames()[1]), (Lines{"gamma"}));
     EXPECT_TRUE(m_pModal->Unexpected().empty());
 
+    // The texts of the first run are not to be resumed here.
+    ASSERT_TRUE(SetReadingOption(EReadingOption::resumeReading, false));
     Exit();
     App().SetCommandLineFiles({Path("missing.txt")});
     Start();

@@ -56,17 +56,24 @@ public:
         return m_manual ? m_manual(word) : std::nullopt;
     }
     void RunSettings() override { ++m_nSettingsRuns; }
-    bool PreparePrinting(QPrinter& printer) override { return m_print ? m_print(printer) : false; }
-    bool RunPrintPreview(QPrinter&, const std::function<void(QPrinter&)>&) override
+    bool PreparePrinting(QPrinter& printer, int nPages) override
+    {
+        m_nPagesOffered = nPages;
+        return m_print ? m_print(printer) : false;
+    }
+    bool RunPrintPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) override
     {
         ++m_nPreviews;
-        return false;
+        return m_preview ? m_preview(printer, paintPage) : false;
     }
 
     std::optional<COLORREF> m_color;
     std::function<bool(LOGFONT&, COLORREF&)> m_font;
     std::function<std::optional<std::string>(const std::string&)> m_manual;
     std::function<bool(QPrinter&)> m_print;
+    // The preview: given the printer and what paints its pages.
+    std::function<bool(QPrinter&, const std::function<void(QPrinter&)>&)> m_preview;
+    int m_nPagesOffered = -1;  // what the last print dialog was given
     int m_nColorDialogs = 0;
     int m_nSettingsRuns = 0;
     int m_nPreviews = 0;

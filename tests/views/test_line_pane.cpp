@@ -18,6 +18,8 @@
 #include "ui/resource.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
+#include "profile/reading_options.h"
+#include "views/printed_file.h"
 
 namespace {
 
@@ -543,6 +545,180 @@ TEST_F(LinePaneTest, ARowLongerThanThePageEndsAtThePrintableArea)
     const QRgb white = qRgb(255, 255, 255);
     EXPECT_LT(ShareOf(page, QRect(page.width() - margin - 40, rowTop, 30, h), white), 0.95);
     EXPECT_EQ(ShareOf(page, QRect(page.width() - margin + 3, 0, margin - 3, page.height()), white), 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The text of each page of a PDF, as pdftotext gives it (pages end in a form feed).
+QStringList PdfPages(const std::string& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QString::fromUtf8(ZELMORA_PDFTOTEXT),
+                    {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QStringList Words(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+class PrintAllPagesTest : public LinePaneTest {
+protected:
+    // Rows "row0" ... enough for two and a half pages of A4 paper, the
+    // second page's first row scrolled to the pane's top.
+    void SetUp() override
+    {
+        LinePaneTest::SetUp();
+        if (!Found(ZELMORA_PDFTOTEXT))
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        MakePanes();
+        m_pDoc->SetTitle("STORY");
+        QPrinter printer;
+        m_nPerPage = m_pText->RowsPerPage(printer);
+        ASSERT_GT(m_nPerPage, 10);
+        std::vector<std::string> lines;
+        for (int i = 0; i < m_nPerPage * 5 / 2; ++i)
+            lines.push_back("row" + std::to_string(i));
+        SetText(lines);
+        Settle();
+        m_pText->ScrollToRow(static_cast<std::uint64_t>(m_nPerPage));
+        Settle();
+    }
+    // The print dialog sends the pages to `pdf`, with the range `range`.
+    void PrintTo(const std::string& pdf, QPrinter::PrintRange range, int from = 0, int to = 0)
+    {
+        m_dialogs.m_print = [pdf, range, from, to](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            printer.setPrintRange(range);
+            printer.setFromTo(from, to);
+            return true;
+        };
+    }
+    QString Row(int n) const { return QStringLiteral("row%1").arg(n); }
+
+    int m_nPerPage = 0;
+};
+
+TEST_F(PrintAllPagesTest, EveryRowIsPrintedOverThreePagesEachWithTheTitleAndItsNumber)
+{
+    const std::string pdf = Path("all.pdf");
+    PrintTo(pdf, QPrinter::AllPages);
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(m_dialogs.m_nPagesOffered, 3);
+    EXPECT_TRUE(m_feedback.m_messages.empty());
+    EXPECT_EQ(CheckPrintedPdf(pdf), std::nullopt);
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    const int total = m_nPerPage * 5 / 2;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList words = Words(pages[page]);
+        const int first = page * m_nPerPage;
+        const int last = std::min(total, first + m_nPerPage) - 1;
+        ASSERT_GE(words.size(), 4);
+        // The rows of the page in order, then the footer.
+        EXPECT_EQ(words.first(), Row(first));
+        EXPECT_EQ(words.size(), last - first + 1 + 4);
+        EXPECT_EQ(words[last - first], Row(last));
+        EXPECT_EQ(words.mid(words.size() - 4), (QStringList{"STORY", QString::number(page + 1), "/", "3"}));
+    }
+}
+
+TEST_F(PrintAllPagesTest, TheRowsShownAndARangeStayChoicesOfThePrintDialog)
+{
+    const std::size_t visible = static_cast<std::size_t>(
+        (m_pText->viewport()->height() + m_pText->GetTextMetrics().tmHeight - 1) / m_pText->GetTextMetrics().tmHeight);
+    const std::string shown = Path("shown.pdf");
+    PrintTo(shown, QPrinter::CurrentPage);
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    QStringList pages = PdfPages(shown);
+    ASSERT_EQ(pages.size(), 1);
+    // The visible rows from the top one, no footer.
+    QStringList words = Words(pages[0]);
+    EXPECT_EQ(words.first(), Row(m_nPerPage));
+    EXPECT_EQ(static_cast<std::size_t>(words.size()), visible);
+    EXPECT_FALSE(words.contains(QStringLiteral("STORY")));
+
+    const std::string range = Path("range.pdf");
+    PrintTo(range, QPrinter::PageRange, 2, 3);
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    pages = PdfPages(range);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(Words(pages[0]).first(), Row(m_nPerPage));
+    EXPECT_EQ(Words(pages[1]).first(), Row(2 * m_nPerPage));
+    EXPECT_EQ(Words(pages[1]).mid(Words(pages[1]).size() - 3), (QStringList{"3", "/", "3"}));
+}
+
+TEST_F(PrintAllPagesTest, ThePreviewPaintsEveryPage)
+{
+    const std::string pdf = Path("preview.pdf");
+    m_dialogs.m_preview = [pdf](QPrinter&, const std::function<void(QPrinter&)>& paint) {
+        QPrinter file;
+        file.setOutputFormat(QPrinter::PdfFormat);
+        file.setOutputFileName(QString::fromStdString(pdf));
+        paint(file);
+        return false;
+    };
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT_PREVIEW));
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(Words(pages[2]).first(), Row(2 * m_nPerPage));
+}
+
+TEST_F(PrintAllPagesTest, WithPrintAllPagesOffPrintAndPreviewGiveTheRowsShown)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::printAllPages, false));
+    const std::string pdf = Path("off.pdf");
+    PrintTo(pdf, QPrinter::AllPages);
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(m_dialogs.m_nPagesOffered, 0);
+    QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(Words(pages[0]).first(), Row(m_nPerPage));
+    EXPECT_FALSE(Words(pages[0]).contains(QStringLiteral("STORY")));
+
+    const std::string preview = Path("off-preview.pdf");
+    m_dialogs.m_preview = [preview](QPrinter&, const std::function<void(QPrinter&)>& paint) {
+        QPrinter file;
+        file.setOutputFormat(QPrinter::PdfFormat);
+        file.setOutputFileName(QString::fromStdString(preview));
+        paint(file);
+        return false;
+    };
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(PdfPages(preview).size(), 1);
+}
+
+TEST_F(PrintAllPagesTest, WrappedLinesArePrintedAsTheirWrappedRows)
+{
+    ASSERT_TRUE(SetReadingOption(EReadingOption::wrap, true));
+    // Each entry a few rows at the pane's width; the last one's end must be on paper.
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_nPerPage; ++i)
+        lines.push_back("entry" + std::to_string(i) + " alpha beta gamma delta epsilon zeta eta theta iota kappa end" +
+                        std::to_string(i));
+    SetText(lines);
+    Settle();
+    const std::uint64_t rows = m_pText->GetRowCount();
+    ASSERT_TRUE(m_pText->IsWrapping());
+    ASSERT_GE(rows, static_cast<std::uint64_t>(2 * m_nPerPage));
+    const std::string pdf = Path("wrapped.pdf");
+    PrintTo(pdf, QPrinter::AllPages);
+    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+    const QStringList pages = PdfPages(pdf);
+    const int expected = static_cast<int>((rows + m_nPerPage - 1) / m_nPerPage);
+    ASSERT_EQ(pages.size(), expected);
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("end%1").arg(m_nPerPage - 1)));
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("end0")));
 }
 
 }  // namespace

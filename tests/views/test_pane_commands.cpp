@@ -293,37 +293,92 @@ TEST_F(PaneCommandTest, APrintedPdfIsCompleteOnlyWithItsTrailer)
 }
 
 // The file system takes only half the file: the write-error message names
-// the file, as a failed save does.
+// the file, as a failed save does; for one page and for many.
 TEST_F(PaneCommandTest, APrintToAFileCutShortShowsTheWriteError)
 {
-    SetText({"first row", "second row"});
+    std::vector<std::string> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back("row " + std::to_string(i));
+    const std::vector<std::string> texts[] = {{"first row", "second row"}, many};
+    for (const std::vector<std::string>& text : texts) {
+        SCOPED_TRACE(text.size());
+        m_feedback.m_messages.clear();
+        SetText(text);
+        Settle();
+        std::string pdf = Path("whole.pdf");
+        m_dialogs.m_print = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
+        ASSERT_TRUE(m_feedback.m_messages.empty());
+        const auto half = std::filesystem::file_size(pdf) / 2;
+        pdf = Path("cut.pdf");
+        std::filesystem::remove(pdf);
+        rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = half;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool bRan = m_pText->OnCommand(ID_FILE_PRINT);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(bRan);
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_LE(std::filesystem::file_size(pdf), half);
+        ASSERT_EQ(m_feedback.m_messages.size(), 1u);
+        EXPECT_EQ(m_feedback.m_messages[0].text,
+                  QString::fromUtf8(kStrFailedIoErrorWrite).arg(QString::fromStdString(pdf)));
+        EXPECT_EQ(m_feedback.m_messages[0].icon, EMessageIcon::warning);
+    }
+}
+
+// Pixels darker than mid grey: the text of a page shown.
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+TEST_F(PaneCommandTest, ThePreviewWalksEveryPageAndEachPageShowsItsRows)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back("row number " + std::to_string(i) + " of the text");
+    SetText(lines);
     Settle();
-    std::string pdf = Path("whole.pdf");
-    m_dialogs.m_print = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    ASSERT_TRUE(m_pText->OnCommand(ID_FILE_PRINT));
-    ASSERT_TRUE(m_feedback.m_messages.empty());
-    const auto half = std::filesystem::file_size(pdf) / 2;
-    pdf = Path("cut.pdf");
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = half;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool bRan = m_pText->OnCommand(ID_FILE_PRINT);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(bRan);
-    ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_LE(std::filesystem::file_size(pdf), half);
-    ASSERT_EQ(m_feedback.m_messages.size(), 1u);
-    EXPECT_EQ(m_feedback.m_messages[0].text,
-              QString::fromUtf8(kStrFailedIoErrorWrite).arg(QString::fromStdString(pdf)));
-    EXPECT_EQ(m_feedback.m_messages[0].icon, EMessageIcon::warning);
+    QPrinter printer;
+    const int pages = m_pText->PageCount(printer);
+    ASSERT_GE(pages, 3);
+    SetPreviewPages(1);
+    CPrintPreviewFrame frame(&printer, [&](QPrinter& p) { m_pText->PrintAllPages(p, QStringLiteral("STORY")); });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.PreviewWidget()->pageCount(), pages);
+    auto* label = frame.findChild<QLabel*>(QStringLiteral("previewPage"));
+    auto* next = frame.findChild<QPushButton*>(QStringLiteral("previewNext"));
+    auto* prev = frame.findChild<QPushButton*>(QStringLiteral("previewPrev"));
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    const int firstDark = DarkPixels(frame.PreviewWidget()->grab().toImage());
+    next->click();
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QString::fromUtf8("ﾍﾟｰｼﾞ 2"));
+    EXPECT_TRUE(prev->isEnabled());
+    // A page after the first is drawn as the first is, not left blank.
+    const int secondDark = DarkPixels(frame.PreviewWidget()->grab().toImage());
+    EXPECT_GT(secondDark, firstDark * 3 / 4);
+    for (int page = 2; page < pages; ++page)
+        next->click();
+    EXPECT_EQ(label->text(), QString::fromUtf8("ﾍﾟｰｼﾞ %1").arg(pages));
+    EXPECT_FALSE(next->isEnabled());
+    SetPreviewPages(0);
 }
 
 TEST_F(PaneCommandTest, ThePreviewFrameOpensAtTheStoredPagesAndItsToggleSetsThem)
