@@ -344,12 +344,12 @@ void CSortedStringList::MakeNodes()
     for (CTextPart& part : m_textParts) {
         if (m_keptBlocks.empty() || m_keptBlocks.back() != part.block)
             m_keptBlocks.push_back(part.block);
-        for (const std::uint64_t row : part.rows) {
+        for (std::size_t r = 0; r < part.offsets.size(); ++r) {
             CNode* node = nodes[k++];
             node->pPrev = prev;
             node->pNext = nullptr;
-            node->pData = part.block->Data() + (row >> 16);
-            node->nLength = static_cast<int>(row & 0xFFFF);
+            node->pData = part.block->Data() + part.base + part.offsets[r];
+            node->nLength = part.lengths[r];
             if (prev)
                 prev->pNext = node;
             else
@@ -384,17 +384,28 @@ void CSortedStringList::AppendTextRow(const std::shared_ptr<CTextBlock>& block, 
         m_bRowsValid = true;
         m_bText = true;
     }
-    if (m_textParts.empty() || m_textParts.back().block != block || m_textParts.back().rows.size() >= kTextPartRows) {
+    if (m_textParts.empty() || m_textParts.back().block != block ||
+        m_textParts.back().offsets.size() >= kTextPartRows || offset < m_textParts.back().base ||
+        offset - m_textParts.back().base > UINT32_MAX) {
         // A list that filled a part is a large one: the next part is made
         // whole at once, not grown step by step.
-        CTextPart part{block, {}};
-        if (!m_textParts.empty())
-            part.rows.reserve(kTextPartRows);
+        CTextPart part{block, offset, {}, {}};
+        if (!m_textParts.empty()) {
+            part.offsets.reserve(kTextPartRows);
+            part.lengths.reserve(kTextPartRows);
+        }
         m_textStarts.reserve(m_textStarts.size() + 1);
         m_textParts.push_back(std::move(part));
         m_textStarts.push_back(m_nCount);
     }
-    m_textParts.back().rows.push_back(static_cast<std::uint64_t>(offset) << 16 | length);
+    CTextPart& part = m_textParts.back();
+    part.offsets.push_back(static_cast<std::uint32_t>(offset - part.base));
+    try {
+        part.lengths.push_back(static_cast<std::uint16_t>(length));
+    } catch (...) {
+        part.offsets.pop_back();
+        throw;
+    }
     ++m_nCount;
     if (m_bLongestKnown && static_cast<int>(length) > m_nLongest)
         m_nLongest = static_cast<int>(length);
@@ -408,8 +419,8 @@ std::string_view CSortedStringList::TextRow(std::size_t index) const
         p = static_cast<std::size_t>(std::upper_bound(m_textStarts.begin(), m_textStarts.end(), index) -
                                      m_textStarts.begin() - 1);
     const CTextPart& part = m_textParts[p];
-    const std::uint64_t row = part.rows[index - m_textStarts[p]];
-    return std::string_view(part.block->Data() + (row >> 16), static_cast<std::size_t>(row & 0xFFFF));
+    const std::size_t r = index - m_textStarts[p];
+    return std::string_view(part.block->Data() + part.base + part.offsets[r], part.lengths[r]);
 }
 
 CSortedStringList::POSITION CSortedStringList::GetHeadPosition() const

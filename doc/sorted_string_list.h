@@ -206,11 +206,14 @@ private:
     mutable bool m_bRowsValid = true;
     void DropRows() const;
 
-    // Text rows, while m_bText: part p holds rows from m_textStarts[p] on,
-    // each (offset << 16) | length in the part's block; no part is empty.
+    // Text rows, while m_bText: part p holds rows from m_textStarts[p] on;
+    // row k is the bytes [base + offsets[k], + lengths[k]) of the part's
+    // block (6 bytes a row). No part is empty.
     struct CTextPart {
         std::shared_ptr<CTextBlock> block;
-        std::vector<std::uint64_t> rows;
+        std::size_t base = 0;
+        std::vector<std::uint32_t> offsets;
+        std::vector<std::uint16_t> lengths;
     };
     static constexpr std::size_t kTextPartRows = std::size_t{1} << 16;
     bool m_bText = false;
