@@ -371,8 +371,7 @@ void CSortedStringList::MakeNodes()
     m_bRowsValid = true;
 }
 
-void CSortedStringList::AppendTextRow(const std::shared_ptr<CTextBlock>& block, std::size_t offset,
-                                      std::size_t length)
+void CSortedStringList::AppendTextRow(const std::shared_ptr<CTextBlock>& block, std::size_t offset, std::size_t length)
 {
     if ((!m_bText && m_nCount > 0) || length > kMaxTextRow) {
         AddTail(std::string_view(block->Data() + offset, length));
