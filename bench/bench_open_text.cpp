@@ -5,10 +5,30 @@
 // Usage: bench_open_text FILE
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <QTimer>
 
 #include "gui_bench_support.h"
+
+namespace {
+
+// The process's private memory now (KiB): the pages no other process maps.
+long PrivateKiB()
+{
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string key;
+    long total = 0;
+    long value = 0;
+    while (in >> key) {
+        if (key.starts_with("Private_") && in >> value)
+            total += value;
+    }
+    return total;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +40,7 @@ int main(int argc, char** argv)
     }
     CBenchWindow window;
     const long before = PeakRssKiB();
+    const long privateBefore = PrivateKiB();
     QElapsedTimer clock;
     clock.start();
     if (!window.pDoc->LoadTextFile(argv[1])) {
@@ -32,9 +53,9 @@ int main(int argc, char** argv)
     window.pText->viewport()->repaint();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     std::printf("lines %zu\nopen_and_paint_ms %.1f\nload_ms %.1f\nupdate_ms %.1f\npaint_ms %.1f\n"
-                "peak_rss_before_kib %ld\npeak_rss_kib %ld\n",
+                "peak_rss_before_kib %ld\npeak_rss_kib %ld\nprivate_before_kib %ld\nprivate_kib %ld\n",
                 window.pDoc->m_textList.GetCount(), ms, loadMs, updateMs - loadMs, ms - updateMs, before,
-                PeakRssKiB());
+                PeakRssKiB(), privateBefore, PrivateKiB());
 
     // The same text again, stopped from the event loop a quarter into the
     // first load's time, as Esc or a close stops it: from the stop asked to

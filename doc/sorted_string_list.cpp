@@ -266,15 +266,28 @@ int CompareNoCase(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::string_view CSortedStringList::const_iterator::operator*() const
+CSortedStringList::CTextBlock::CTextBlock(std::size_t size) : m_nSize(size)
 {
-    return std::string_view(m_pNode->pData, static_cast<std::size_t>(m_pNode->nLength));
+    if (size >= CArena::kLargeSize) {
+        // Huge pages: faulting a large text in page by page costs more than
+        // reading it.
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        m_nSize = (size + page - 1) / page * page;
+        m_pData = static_cast<char*>(CArena::MapLarge(m_nSize));
+        m_bMapped = true;
+    } else {
+        m_pData = static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1)));
+        if (!m_pData)
+            throw std::bad_alloc();
+    }
 }
 
-CSortedStringList::const_iterator& CSortedStringList::const_iterator::operator++()
+CSortedStringList::CTextBlock::~CTextBlock()
 {
-    m_pNode = m_pNode->pNext;
-    return *this;
+    if (m_bMapped)
+        ::munmap(m_pData, m_nSize);
+    else
+        std::free(m_pData);
 }
 
 CSortedStringList::CSortedStringList() : m_pArena(std::make_unique<CArena>()) {}
@@ -306,8 +319,126 @@ void CSortedStringList::FreeNode(CNode* node)
     m_pArena->FreeNode(node);
 }
 
+CSortedStringList::CNode* CSortedStringList::NodeAt(POSITION pos)
+{
+    if (!m_bText)
+        return Node(pos);
+    const std::size_t index = pos.m_nValue - 1;
+    MakeNodes();
+    return Node(FindIndex(index));
+}
+
+void CSortedStringList::MakeNodes()
+{
+    if (!m_bText)
+        return;
+    // Nodes are made before any link changes: if one cannot be had, the
+    // rows are as they were.
+    std::vector<CNode*> nodes;
+    nodes.reserve(m_nCount);
+    for (std::size_t k = 0; k < m_nCount; ++k)
+        nodes.push_back(m_pArena->NewNode());
+    m_keptBlocks.reserve(m_keptBlocks.size() + m_textParts.size());
+    std::size_t k = 0;
+    CNode* prev = nullptr;
+    for (CTextPart& part : m_textParts) {
+        if (m_keptBlocks.empty() || m_keptBlocks.back() != part.block)
+            m_keptBlocks.push_back(part.block);
+        for (std::size_t r = 0; r < part.offsets.size(); ++r) {
+            CNode* node = nodes[k++];
+            node->pPrev = prev;
+            node->pNext = nullptr;
+            node->pData = part.block->Data() + part.base + part.offsets[r];
+            node->nLength = part.lengths[r];
+            if (prev)
+                prev->pNext = node;
+            else
+                m_pHead = node;
+            prev = node;
+        }
+    }
+    m_pTail = prev;
+    m_textParts = {};
+    m_textStarts = {};
+    m_bText = false;
+    // The row index of the nodes, at once (the rows had one).
+    m_rowParts = {};
+    m_rowStarts = {};
+    if (!nodes.empty()) {
+        m_rowStarts.push_back(0);
+        m_rowParts.push_back(std::move(nodes));
+    }
+    m_bRowsValid = true;
+}
+
+void CSortedStringList::AppendTextRow(const std::shared_ptr<CTextBlock>& block, std::size_t offset, std::size_t length)
+{
+    if ((!m_bText && m_nCount > 0) || length > kMaxTextRow) {
+        AddTail(std::string_view(block->Data() + offset, length));
+        return;
+    }
+    if (!m_bText) {
+        // An empty list: only its row index goes.
+        DropRows();
+        m_bRowsValid = true;
+        m_bText = true;
+    }
+    if (m_textParts.empty() || m_textParts.back().block != block ||
+        m_textParts.back().offsets.size() >= kTextPartRows || offset < m_textParts.back().base ||
+        offset - m_textParts.back().base > UINT32_MAX) {
+        // A list that filled a part is a large one: the next part is made
+        // whole at once, not grown step by step.
+        CTextPart part{block, offset, {}, {}};
+        if (!m_textParts.empty()) {
+            part.offsets.reserve(kTextPartRows);
+            part.lengths.reserve(kTextPartRows);
+        }
+        m_textStarts.reserve(m_textStarts.size() + 1);
+        m_textParts.push_back(std::move(part));
+        m_textStarts.push_back(m_nCount);
+    }
+    CTextPart& part = m_textParts.back();
+    part.offsets.push_back(static_cast<std::uint32_t>(offset - part.base));
+    try {
+        part.lengths.push_back(static_cast<std::uint16_t>(length));
+    } catch (...) {
+        part.offsets.pop_back();
+        throw;
+    }
+    ++m_nCount;
+    if (m_bLongestKnown && static_cast<int>(length) > m_nLongest)
+        m_nLongest = static_cast<int>(length);
+    Changed();
+}
+
+std::string_view CSortedStringList::TextRow(std::size_t index) const
+{
+    std::size_t p = 0;
+    if (m_textParts.size() > 1)
+        p = static_cast<std::size_t>(std::upper_bound(m_textStarts.begin(), m_textStarts.end(), index) -
+                                     m_textStarts.begin() - 1);
+    const CTextPart& part = m_textParts[p];
+    const std::size_t r = index - m_textStarts[p];
+    return std::string_view(part.block->Data() + part.base + part.offsets[r], part.lengths[r]);
+}
+
+CSortedStringList::POSITION CSortedStringList::GetHeadPosition() const
+{
+    if (m_bText)
+        return m_nCount ? POSITION(1) : POSITION();
+    return At(m_pHead);
+}
+
+CSortedStringList::POSITION CSortedStringList::GetTailPosition() const
+{
+    if (m_bText)
+        return POSITION(m_nCount);
+    return At(m_pTail);
+}
+
 CSortedStringList::POSITION CSortedStringList::AddHead(std::string_view s)
 {
+    MakeNodes();
     CNode* node = NewNode(s);
     node->pNext = m_pHead;
     if (m_pHead)
@@ -317,11 +448,12 @@ CSortedStringList::POSITION CSortedStringList::AddHead(std::string_view s)
     m_pHead = node;
     ++m_nCount;
     RowsMoved();
-    return node;
+    return At(node);
 }
 
 CSortedStringList::POSITION CSortedStringList::AddTail(std::string_view s)
 {
+    MakeNodes();
     CNode* node = NewNode(s);
     node->pPrev = m_pTail;
     if (m_pTail)
@@ -331,13 +463,14 @@ CSortedStringList::POSITION CSortedStringList::AddTail(std::string_view s)
     m_pTail = node;
     ++m_nCount;
     RowAppended(node);
-    return node;
+    return At(node);
 }
 
-CSortedStringList::POSITION CSortedStringList::InsertBefore(POSITION pos, std::string_view s)
+CSortedStringList::POSITION CSortedStringList::InsertBefore(POSITION at, std::string_view s)
 {
-    if (!pos)
+    if (!at)
         return AddHead(s);
+    CNode* pos = NodeAt(at);
     CNode* node = NewNode(s);
     node->pPrev = pos->pPrev;
     node->pNext = pos;
@@ -348,13 +481,14 @@ CSortedStringList::POSITION CSortedStringList::InsertBefore(POSITION pos, std::s
     pos->pPrev = node;
     ++m_nCount;
     RowsMoved();
-    return node;
+    return At(node);
 }
 
-CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION pos, std::string_view s)
+CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION at, std::string_view s)
 {
-    if (!pos)
+    if (!at)
         return AddTail(s);
+    CNode* pos = NodeAt(at);
     CNode* node = NewNode(s);
     node->pPrev = pos;
     node->pNext = pos->pNext;
@@ -368,12 +502,13 @@ CSortedStringList::POSITION CSortedStringList::InsertAfter(POSITION pos, std::st
         RowAppended(node);
     else
         RowsMoved();
-    return node;
+    return At(node);
 }
 
-void CSortedStringList::RemoveAt(POSITION pos)
+void CSortedStringList::RemoveAt(POSITION at)
 {
-    assert(pos);
+    assert(at);
+    CNode* pos = NodeAt(at);
     if (pos == m_pTail && m_bRowsValid && !m_rowParts.empty()) {
         m_rowParts.back().pop_back();
         if (m_rowParts.back().empty()) {
@@ -401,58 +536,77 @@ void CSortedStringList::RemoveAt(POSITION pos)
 
 std::string_view CSortedStringList::RemoveHead()
 {
+    MakeNodes();
     if (!m_pHead)
         return {};
-    const std::string_view s = GetAt(m_pHead);
-    RemoveAt(m_pHead);
+    const std::string_view s = GetAt(At(m_pHead));
+    RemoveAt(At(m_pHead));
     return s;
 }
 
 std::string_view CSortedStringList::RemoveTail()
 {
+    MakeNodes();
     if (!m_pTail)
         return {};
-    const std::string_view s = GetAt(m_pTail);
-    RemoveAt(m_pTail);
+    const std::string_view s = GetAt(At(m_pTail));
+    RemoveAt(At(m_pTail));
     return s;
 }
 
 std::string_view CSortedStringList::GetAt(POSITION pos) const
 {
     assert(pos);
-    return std::string_view(pos->pData, static_cast<std::size_t>(pos->nLength));
+    if (m_bText)
+        return TextRow(pos.m_nValue - 1);
+    const CNode* node = Node(pos);
+    return std::string_view(node->pData, static_cast<std::size_t>(node->nLength));
 }
 
 std::string_view CSortedStringList::GetNext(POSITION& pos) const
 {
     const std::string_view s = GetAt(pos);
-    pos = pos->pNext;
+    if (m_bText)
+        pos = pos.m_nValue < m_nCount ? POSITION(pos.m_nValue + 1) : POSITION();
+    else
+        pos = At(Node(pos)->pNext);
     return s;
 }
 
 std::string_view CSortedStringList::GetPrev(POSITION& pos) const
 {
     const std::string_view s = GetAt(pos);
-    pos = pos->pPrev;
+    if (m_bText)
+        pos = POSITION(pos.m_nValue - 1);
+    else
+        pos = At(Node(pos)->pPrev);
     return s;
 }
 
 std::string_view CSortedStringList::GetHead() const
 {
-    return m_pHead ? GetAt(m_pHead) : std::string_view();
+    const POSITION pos = GetHeadPosition();
+    return pos ? GetAt(pos) : std::string_view();
 }
 
 std::string_view CSortedStringList::GetTail() const
 {
-    return m_pTail ? GetAt(m_pTail) : std::string_view();
+    const POSITION pos = GetTailPosition();
+    return pos ? GetAt(pos) : std::string_view();
 }
 
 CSortedStringList::POSITION CSortedStringList::Find(std::string_view s, POSITION startAfter) const
 {
     s = AsCString(s);
-    for (CNode* node = startAfter ? startAfter->pNext : m_pHead; node; node = node->pNext) {
-        if (GetAt(node) == s)
-            return node;
+    POSITION pos = startAfter;
+    if (pos)
+        GetNext(pos);
+    else
+        pos = GetHeadPosition();
+    while (pos) {
+        const POSITION here = pos;
+        if (GetNext(pos) == s)
+            return here;
     }
     return nullptr;
 }
@@ -501,7 +655,7 @@ void CSortedStringList::ReserveBytes(std::size_t size)
 
 void CSortedStringList::BuildRowIndex() const
 {
-    if (m_bRowsValid)
+    if (m_bRowsValid || m_bText)
         return;
     DropRows();
     if (m_nCount > 0) {
@@ -519,36 +673,46 @@ CSortedStringList::POSITION CSortedStringList::FindIndex(std::size_t index) cons
 {
     if (index >= m_nCount)
         return nullptr;
+    if (m_bText)
+        return POSITION(index + 1);
     BuildRowIndex();
     if (m_rowParts.size() == 1)
-        return m_rowParts.front()[index];
+        return At(m_rowParts.front()[index]);
     const auto part = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), index) - 1;
-    return m_rowParts[static_cast<std::size_t>(part - m_rowStarts.begin())][index - *part];
+    return At(m_rowParts[static_cast<std::size_t>(part - m_rowStarts.begin())][index - *part]);
 }
 
 std::string_view CSortedStringList::GetRow(std::size_t index) const
 {
+    if (m_bText)
+        return index < m_nCount ? TextRow(index) : std::string_view();
     const POSITION pos = FindIndex(index);
     return pos ? GetAt(pos) : std::string_view();
 }
 
 std::size_t CSortedStringList::GetBlockCount() const
 {
-    return m_pArena->chunks.size();
+    std::size_t blocks = m_pArena->chunks.size() + m_keptBlocks.size();
+    for (std::size_t p = 0; p < m_textParts.size(); ++p) {
+        if (p == 0 || m_textParts[p].block != m_textParts[p - 1].block)
+            ++blocks;
+    }
+    return blocks;
 }
 
 template <class Compare>
 bool CSortedStringList::InsertSorted(std::string_view s, Compare compare, bool unique)
 {
     s = AsCString(s);
+    MakeNodes();
     for (CNode* node = m_pHead; node; node = node->pNext) {
         if (m_pump)
             m_pump();
-        const int c = compare(GetAt(node), s);
+        const int c = compare(GetAt(At(node)), s);
         if (unique && c == 0)
             return true;
         if (c > 0) {
-            InsertBefore(node, s);
+            InsertBefore(At(node), s);
             return false;
         }
     }
@@ -585,14 +749,85 @@ void CSortedStringList::RemoveAll()
     m_nMinLength = -1;
     m_nLongest = -1;
     m_bLongestKnown = true;
+    const bool heldText = m_bText || !m_keptBlocks.empty();
+    m_bText = false;
+    m_textParts = {};
+    m_textStarts = {};
+    m_keptBlocks = {};
     // Hand the freed chunks back to the system at once; a list that held
     // nothing has nothing to give back.
-    if (m_pArena->Release())
+    if (m_pArena->Release() || heldText)
         malloc_trim(0);
+}
+
+void CSortedStringList::AppendTextLists(std::span<CSortedStringList* const> others)
+{
+    std::size_t partCount = m_textParts.size();
+    std::size_t keptCount = m_keptBlocks.size();
+    std::size_t chunkCount = 0;
+    bool adds = false;
+    for (const CSortedStringList* other : others) {
+        partCount += other->m_textParts.size();
+        keptCount += other->m_keptBlocks.size();
+        chunkCount += other->m_pArena->chunks.size();
+        adds = adds || other->m_nCount > 0;
+    }
+    // What can fail comes before any change.
+    m_textParts.reserve(partCount);
+    m_textStarts.reserve(partCount);
+    m_keptBlocks.reserve(keptCount);
+    m_pArena->ReserveChunks(chunkCount);
+    if (adds) {
+        Changed();
+        if (!m_bText) {
+            DropRows();
+            m_bRowsValid = true;
+            m_bText = true;
+        }
+    }
+    for (CSortedStringList* other : others) {
+        m_pArena->Adopt(*other->m_pArena);
+        for (std::shared_ptr<CTextBlock>& block : other->m_keptBlocks)
+            m_keptBlocks.push_back(std::move(block));
+        for (std::size_t p = 0; p < other->m_textParts.size(); ++p) {
+            m_textStarts.push_back(m_nCount + other->m_textStarts[p]);
+            m_textParts.push_back(std::move(other->m_textParts[p]));
+        }
+        m_nCount += other->m_nCount;
+        if (!other->m_bLongestKnown)
+            m_bLongestKnown = false;
+        else if (other->m_nLongest > m_nLongest)
+            m_nLongest = other->m_nLongest;
+        other->m_textParts = {};
+        other->m_textStarts = {};
+        other->m_keptBlocks = {};
+        other->m_bText = false;
+        other->m_nCount = 0;
+        other->Changed();
+        other->m_nLongest = -1;
+        other->m_bLongestKnown = true;
+    }
 }
 
 void CSortedStringList::AppendLists(std::span<CSortedStringList* const> others)
 {
+    bool textRows = m_bText || m_nCount == 0;
+    for (const CSortedStringList* other : others) {
+        if (other == this)
+            throw std::invalid_argument("a list cannot be appended to itself");
+        textRows = textRows && (other->m_bText || other->m_nCount == 0);
+    }
+    if (textRows) {
+        AppendTextLists(others);
+        return;
+    }
+    MakeNodes();
+    for (CSortedStringList* other : others)
+        other->MakeNodes();
+    std::size_t keptCount = m_keptBlocks.size();
+    for (const CSortedStringList* other : others)
+        keptCount += other->m_keptBlocks.size();
+    m_keptBlocks.reserve(keptCount);
     bool keepRows = m_bRowsValid || m_nCount == 0;
     std::size_t chunkCount = 0;
     std::size_t partCount = m_rowParts.size();
@@ -625,6 +860,9 @@ void CSortedStringList::AppendLists(std::span<CSortedStringList* const> others)
     }
     for (CSortedStringList* other : others) {
         m_pArena->Adopt(*other->m_pArena);
+        for (std::shared_ptr<CTextBlock>& block : other->m_keptBlocks)
+            m_keptBlocks.push_back(std::move(block));
+        other->m_keptBlocks = {};
         if (other->m_pHead) {
             if (keepRows) {
                 // m_nCount is still the row where `other` begins.
@@ -675,10 +913,8 @@ int CSortedStringList::ComputeMaxLength()
     // Starts from the cached value: on a computed cache this only raises it.
     if (!m_bLongestKnown) {
         m_nLongest = -1;
-        for (const CNode* node = m_pHead; node; node = node->pNext) {
-            if (node->nLength > m_nLongest)
-                m_nLongest = node->nLength;
-        }
+        for (const std::string_view entry : *this)
+            m_nLongest = std::max(m_nLongest, static_cast<int>(entry.size()));
         m_bLongestKnown = true;
     }
     if (m_nLongest > m_nMaxLength)
@@ -688,9 +924,9 @@ int CSortedStringList::ComputeMaxLength()
 
 int CSortedStringList::ComputeMinLength()
 {
-    for (const CNode* node = m_pHead; node; node = node->pNext) {
-        if (m_nMinLength == -1 || node->nLength < m_nMinLength)
-            m_nMinLength = node->nLength;
+    for (const std::string_view entry : *this) {
+        if (m_nMinLength == -1 || static_cast<int>(entry.size()) < m_nMinLength)
+            m_nMinLength = static_cast<int>(entry.size());
     }
     return m_nMinLength;
 }

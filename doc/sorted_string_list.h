@@ -15,6 +15,11 @@
 // count) is only good while GetChangeCount() returns the value it had when the
 // view took it: a lookup or a load may empty the list and pump before it
 // updates the views, and RemoveAll frees every entry.
+//
+// A text read whole need not be copied line by line: AppendTextRow adds an
+// entry that is a span of a CTextBlock, kept as 8 bytes of row (no node, no
+// copy) while the list only grows at its tail; the first other change turns
+// the rows into nodes over the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +34,39 @@ class CSortedStringList {
     struct CNode;
 
 public:
-    using POSITION = CNode*;  // null: no position
+    // An entry's place: a node, or row k of a list of text rows. Null: no
+    // position.
+    class POSITION {
+    public:
+        POSITION() = default;
+        POSITION(std::nullptr_t) {}
+        explicit operator bool() const { return m_nValue != 0; }
+        friend bool operator==(const POSITION&, const POSITION&) = default;
+
+    private:
+        friend class CSortedStringList;
+        explicit POSITION(std::uintptr_t value) : m_nValue(value) {}
+        std::uintptr_t m_nValue = 0;  // the node's address, or the row + 1
+    };
+
+    // Bytes that text rows point into; shared by the lists that hold rows of
+    // it (the segments of a load, then the list they are joined into).
+    class CTextBlock {
+    public:
+        explicit CTextBlock(std::size_t size);  // not cleared
+        ~CTextBlock();
+        CTextBlock(const CTextBlock&) = delete;
+        CTextBlock& operator=(const CTextBlock&) = delete;
+        char* Data() const { return m_pData; }
+        std::size_t Size() const { return m_nSize; }
+
+    private:
+        char* m_pData = nullptr;
+        std::size_t m_nSize = 0;
+        bool m_bMapped = false;
+    };
+    // The longest row AppendTextRow keeps without a copy.
+    static constexpr std::size_t kMaxTextRow = 0xFFFF;
     using Pump = std::function<void()>;
 
     CSortedStringList();
@@ -49,8 +86,8 @@ public:
     std::string_view RemoveHead();  // the view stays valid until RemoveAll
     std::string_view RemoveTail();
 
-    POSITION GetHeadPosition() const { return m_pHead; }
-    POSITION GetTailPosition() const { return m_pTail; }
+    POSITION GetHeadPosition() const;
+    POSITION GetTailPosition() const;
     std::string_view GetNext(POSITION& pos) const;  // returns the entry at pos, moves on
     std::string_view GetPrev(POSITION& pos) const;
     std::string_view GetAt(POSITION pos) const;
@@ -83,6 +120,13 @@ public:
     void AddSortedCase(std::string_view s);     // as AddSorted, case distinguished
 
     void RemoveAll();
+    // Appends the entry made of `block`'s bytes [offset, offset + length),
+    // which hold no NUL. An empty list, or one of text rows, keeps it as a row
+    // of the block; any other list, or a row longer than kMaxTextRow, stores
+    // a copy as AddTail does.
+    void AppendTextRow(const std::shared_ptr<CTextBlock>& block, std::size_t offset, std::size_t length);
+    // The entries are rows of text blocks (diagnostics, tests).
+    bool HasTextRows() const { return m_bText; }
     // Moves every entry of each list in `others` to the tail of this list, in
     // order, with the memory that holds them, copying no entry; each is left
     // empty. Lists filled on other threads are joined this way (no list may be
@@ -109,16 +153,21 @@ public:
     // Range-for over the entries, head to tail.
     class const_iterator {
     public:
-        explicit const_iterator(const CNode* node) : m_pNode(node) {}
-        std::string_view operator*() const;
-        const_iterator& operator++();
-        bool operator!=(const const_iterator& other) const { return m_pNode != other.m_pNode; }
+        const_iterator(const CSortedStringList* list, POSITION pos) : m_pList(list), m_pos(pos) {}
+        std::string_view operator*() const { return m_pList->GetAt(m_pos); }
+        const_iterator& operator++()
+        {
+            m_pList->GetNext(m_pos);
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_pos != other.m_pos; }
 
     private:
-        const CNode* m_pNode;
+        const CSortedStringList* m_pList;
+        POSITION m_pos;
     };
-    const_iterator begin() const { return const_iterator(m_pHead); }
-    const_iterator end() const { return const_iterator(nullptr); }
+    const_iterator begin() const { return const_iterator(this, GetHeadPosition()); }
+    const_iterator end() const { return const_iterator(this, nullptr); }
 
 private:
     CNode* NewNode(std::string_view s);
@@ -129,6 +178,8 @@ private:
     // A change that moves rows: the row index is rebuilt when next needed.
     void RowsMoved();
     void RowAppended(CNode* node);
+    // AppendLists when every list is empty or holds text rows.
+    void AppendTextLists(std::span<CSortedStringList* const> others);
 
     struct CArena;
     std::unique_ptr<CArena> m_pArena;
@@ -154,4 +205,28 @@ private:
     mutable std::vector<std::size_t> m_rowStarts;
     mutable bool m_bRowsValid = true;
     void DropRows() const;
+
+    // Text rows, while m_bText: part p holds rows from m_textStarts[p] on;
+    // row k is the bytes [base + offsets[k], + lengths[k]) of the part's
+    // block (6 bytes a row). No part is empty.
+    struct CTextPart {
+        std::shared_ptr<CTextBlock> block;
+        std::size_t base = 0;
+        std::vector<std::uint32_t> offsets;
+        std::vector<std::uint16_t> lengths;
+    };
+    static constexpr std::size_t kTextPartRows = std::size_t{1} << 16;
+    bool m_bText = false;
+    std::vector<CTextPart> m_textParts;
+    std::vector<std::size_t> m_textStarts;
+    // Blocks that nodes made from text rows point into.
+    std::vector<std::shared_ptr<CTextBlock>> m_keptBlocks;
+    std::string_view TextRow(std::size_t index) const;
+    // Turns text rows into nodes over the same bytes; any change but an
+    // append of a text row does this first.
+    void MakeNodes();
+    // The node at `pos`, text rows turned into nodes first.
+    CNode* NodeAt(POSITION pos);
+    static POSITION At(const CNode* node) { return POSITION(reinterpret_cast<std::uintptr_t>(node)); }
+    static CNode* Node(POSITION pos) { return reinterpret_cast<CNode*>(pos.m_nValue); }
 };

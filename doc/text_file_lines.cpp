@@ -87,61 +87,155 @@ std::vector<off_t> SegmentStarts(const ReadAtFn& readAt, off_t start, off_t size
     return starts;
 }
 
-// Room for the entries of `bytes` bytes of text: a piece stores its bytes
-// and a terminator in place of its LF, or in addition where a long line is
-// cut or the text ends.
-std::size_t EntryBytes(off_t bytes)
+using CTextBlock = CSortedStringList::CTextBlock;
+
+// Where the next piece of a text read in text mode ends, for the bytes
+// [0, avail) at `p` that follow the end of the piece before (a CR LF pair
+// counted as one LF, at most kMaxTextPiece characters, the LF included).
+struct CPiece {
+    std::size_t nRaw = 0;     // bytes the piece takes; 0: more bytes are needed
+    std::size_t nLength = 0;  // of its entry: without the line end, cut at a NUL
+};
+
+CPiece NextPiece(const char* p, std::size_t avail, bool atEnd)
 {
-    const auto n = static_cast<std::size_t>(bytes);
-    return n + n / (kMaxTextPiece - 1) + 2;
+    constexpr std::size_t room = kMaxTextPiece;
+    // One byte beyond the room: a CR LF there still fits as one LF.
+    const std::size_t window = std::min(avail, room + 1);
+    CPiece piece;
+    if (const void* lf = std::memchr(p, '\n', window)) {
+        const auto k = static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+        if (k > 0 && p[k - 1] == '\r')
+            piece = {k + 1, k - 1};
+        else if (k < room)
+            piece = {k + 1, k};
+        else
+            piece = {room, room};  // the LF begins the next piece
+    } else if (window > room) {
+        piece = {room, room};
+    } else if (atEnd) {
+        piece = {avail, avail};
+    } else {
+        return {};
+    }
+    if (const void* nul = std::memchr(p, '\0', piece.nLength))
+        piece.nLength = static_cast<std::size_t>(static_cast<const char*>(nul) - p);
+    return piece;
 }
 
-// A reservation is only a help: the entries find room without it.
-void TryReserve(CSortedStringList& list, off_t bytes)
+// Reads [begin, end) of the file (end -1: to its end) into `block` at
+// `begin - base` and appends its pieces to `lines` as rows of the block, in
+// reads of kLoadBufferSize bytes, as a text-mode read from `begin` gives them.
+// `endsHere` is called when the text ends before `end` (a Ctrl-Z, a stop, or
+// the end of the file before `end`: the file shrank); `cutBefore` ends the
+// read early without that (the rows are not wanted).
+struct CBlockRead {
+    // -1: the text ended. Else `block` is full and the file goes on: the
+    // text goes on from here in a new block.
+    off_t next = -1;
+};
+
+CBlockRead ReadIntoBlock(const ReadAtFn& readAt, const std::shared_ptr<CTextBlock>& block, off_t base, off_t begin,
+                         off_t end, CSortedStringList& lines, const std::function<void()>& pump,
+                         const std::stop_token& stop, const std::function<bool()>& cutBefore,
+                         const std::function<void()>& endsHere)
 {
-    try {
-        list.ReserveBytes(EntryBytes(bytes));
-    } catch (const std::bad_alloc&) {
+    char* const data = block->Data();
+    const off_t blockEnd = base + static_cast<off_t>(block->Size());
+    const off_t limit = end >= 0 ? std::min(end, blockEnd) : blockEnd;
+    off_t filled = begin;  // bytes of the file in the block: [begin, filled)
+    off_t scan = begin;    // where the next piece begins
+    bool atEnd = false;
+    const auto scanPieces = [&] {
+        for (;;) {
+            const CPiece piece = NextPiece(data + (scan - base), static_cast<std::size_t>(filled - scan), atEnd);
+            if (piece.nRaw == 0)
+                return;
+            if (pump)
+                pump();
+            lines.AppendTextRow(block, static_cast<std::size_t>(scan - base), piece.nLength);
+            scan += static_cast<off_t>(piece.nRaw);
+        }
+    };
+    while (!atEnd) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(kLoadBufferSize, limit - filled));
+        if (cutBefore()) {
+            atEnd = true;
+            break;
+        }
+        if (stop.stop_requested()) {
+            endsHere();
+            atEnd = true;
+            break;
+        }
+        if (want == 0) {
+            if (end >= 0 && filled == end) {
+                atEnd = true;
+                break;
+            }
+            // The block is full: it held the file as it was when the load
+            // began. One that grew since goes on in a further block, from
+            // the piece begun.
+            char probe;
+            if (readAt(&probe, 1, filled) == 0) {
+                atEnd = true;
+                break;
+            }
+            return {scan};
+        }
+        char* dst = data + (filled - base);
+        std::size_t got = readAt(dst, want, filled);
+        if (got == 0) {
+            // Nothing before the segment's end: the file shrank, and the
+            // segments after this one may hold what was beyond the new end
+            // or bytes of a text that is no longer there.
+            if (end >= 0)
+                endsHere();
+            atEnd = true;
+        } else if (const void* z = std::memchr(dst, kCtrlZ, got)) {
+            // The text stops at its first Ctrl-Z; the segments after this
+            // one can stop now.
+            got = static_cast<std::size_t>(static_cast<const char*>(z) - dst);
+            endsHere();
+            atEnd = true;
+        }
+        filled += static_cast<off_t>(got);
+        scanPieces();
+    }
+    scanPieces();
+    return {};
+}
+
+// Reads [begin, end) (end -1: to the end of the file) into `lines` through
+// blocks of text: the first given, a larger one whenever it is full (the
+// file grew meanwhile).
+void ReadTextRows(const ReadAtFn& readAt, std::shared_ptr<CTextBlock> block, off_t base, off_t begin, off_t end,
+                  CSortedStringList& lines, const std::function<void()>& pump, const std::stop_token& stop,
+                  const std::function<bool()>& cutBefore, const std::function<void()>& endsHere)
+{
+    for (;;) {
+        const CBlockRead read = ReadIntoBlock(readAt, block, base, begin, end, lines, pump, stop, cutBefore, endsHere);
+        if (read.next < 0)
+            return;
+        // The piece begun is read again into the new block.
+        block = std::make_shared<CTextBlock>(std::max<std::size_t>(block->Size(), kLoadBufferSize) * 2);
+        base = read.next;
+        begin = read.next;
     }
 }
 
 // Reads one segment into its own list; every failure is kept in the segment.
-// The list indexes its rows as they come, so the joined text needs no walk.
-void ReadSegment(const ReadAtFn& readAt, const std::string& path, CSegment& segment, std::size_t index, CCut& cut,
-                 const std::function<void()>& pump, off_t fileSize, const std::stop_token& stop)
+// The rows point into `block`, which holds the file from `base` on.
+void ReadSegment(const ReadAtFn& readAt, const std::shared_ptr<CTextBlock>& block, off_t base, CSegment& segment,
+                 std::size_t index, CCut& cut, const std::function<void()>& pump, const std::stop_token& stop)
 {
     const auto endsHere = [&] {
         segment.bTextEnds = true;
         cut.At(index);
     };
     try {
-        TryReserve(segment.lines, (segment.end >= 0 ? segment.end : std::max(fileSize, segment.begin)) - segment.begin);
-        off_t pos = segment.begin;
-        CTextReader reader(
-            [&](char* dst, std::size_t size) -> std::size_t {
-                if (segment.end >= 0)
-                    size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
-                if (size == 0 || cut.Before(index))
-                    return 0;
-                if (stop.stop_requested()) {
-                    endsHere();
-                    return 0;
-                }
-                const std::size_t got = readAt(dst, size, pos);
-                pos += static_cast<off_t>(got);
-                // Nothing before the segment's end: the file shrank, and the
-                // segments after this one may hold what was beyond the new end
-                // or bytes of a text that is no longer there.
-                if (got == 0 && segment.end >= 0)
-                    endsHere();
-                // The reader stops at the first Ctrl-Z it is given; the
-                // segments after this one can stop now.
-                if (segment.end >= 0 && std::memchr(dst, kCtrlZ, got))
-                    endsHere();
-                return got;
-            },
-            path, kLoadBufferSize);
-        ReadTextPieces(reader, segment.lines, pump);
+        ReadTextRows(readAt, block, base, segment.begin, segment.end, segment.lines, pump, stop,
+                     [&] { return cut.Before(index); }, endsHere);
     } catch (...) {
         segment.error = std::current_exception();
         endsHere();
@@ -187,21 +281,12 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     const std::size_t count = starts.size();
     // A list that lost its row index gets it back now, while it is small.
     list.BuildRowIndex();
+    // One block holds the whole text: the rows point into it, nothing is
+    // copied line by line.
+    const auto block = std::make_shared<CTextBlock>(static_cast<std::size_t>(std::max<off_t>(size - start, 0)));
     if (count == 1) {
         // Straight into the list, which then shows the lines as they come.
-        if (size > start)
-            TryReserve(list, size - start);
-        off_t pos = start;
-        CTextReader reader(
-            [&](char* dst, std::size_t want) -> std::size_t {
-                if (hooks.stop.stop_requested())
-                    return 0;
-                const std::size_t got = readAt(dst, want, pos);
-                pos += static_cast<off_t>(got);
-                return got;
-            },
-            path, kLoadBufferSize);
-        ReadTextPieces(reader, list, hooks.pump);
+        ReadTextRows(readAt, block, start, start, -1, list, hooks.pump, hooks.stop, [] { return false; }, [] {});
         return;
     }
     const auto segments = std::make_unique<CSegment[]>(count);
@@ -221,7 +306,7 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
             if (split.bThreads) {
                 try {
                     threads.push_back(std::async(std::launch::async, [&, i] {
-                        ReadSegment(readAt, path, segments[i], i, cut, noPump, size, hooks.stop);
+                        ReadSegment(readAt, block, start, segments[i], i, cut, noPump, hooks.stop);
                     }));
                     continue;
                 } catch (const std::system_error&) {
@@ -230,9 +315,9 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
             }
             here.push_back(i);
         }
-        ReadSegment(readAt, path, segments[0], 0, cut, hooks.pump, size, hooks.stop);
+        ReadSegment(readAt, block, start, segments[0], 0, cut, hooks.pump, hooks.stop);
         for (const std::size_t i : here) {
-            ReadSegment(readAt, path, segments[i], i, cut, hooks.pump, size, hooks.stop);
+            ReadSegment(readAt, block, start, segments[i], i, cut, hooks.pump, hooks.stop);
         }
         for (std::future<void>& thread : threads) {
             while (thread.wait_for(kWaitSlice) != std::future_status::ready) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -626,4 +627,125 @@ TEST(SortedStringList, LongEntriesShareBlocks)
     }
 }
 
+
+
+// A list of text rows over `text`, one row per LF-ended line, the block's
+// bytes being the text's.
+std::shared_ptr<CSortedStringList::CTextBlock> RowsOf(CSortedStringList& list, const std::string& text)
+{
+    auto block = std::make_shared<CSortedStringList::CTextBlock>(text.size());
+    text.copy(block->Data(), text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t lf = text.find('\n', pos);
+        list.AppendTextRow(block, pos, lf - pos);
+        pos = lf + 1;
+    }
+    return block;
+}
+
+// A list of text rows answers as the same entries held in nodes, and after
+// any change but an append of a row it is a node list that took that change:
+// every position a caller holds or gets still names the same entry.
+TEST(SortedStringList, TextRowsActAsNodesAndTurnIntoThemOnAChange)
+{
+    const std::string text = "delta\nalpha\n\nCharlie\nbravo\nalpha\n";
+    const Entries lines{"delta", "alpha", "", "Charlie", "bravo", "alpha"};
+    struct Case {
+        const char* name;
+        std::function<void(CSortedStringList&)> change;
+    };
+    const Case cases[] = {
+        {"none", [](CSortedStringList&) {}},
+        {"addHead", [](CSortedStringList& l) { l.AddHead("head"); }},
+        {"addTail", [](CSortedStringList& l) { l.AddTail("tail"); }},
+        {"insertBeforeRow3", [](CSortedStringList& l) { l.InsertBefore(l.FindIndex(3), "x"); }},
+        {"insertAfterRow1", [](CSortedStringList& l) { l.InsertAfter(l.FindIndex(1), "y"); }},
+        {"insertAfterTail", [](CSortedStringList& l) { l.InsertAfter(l.GetTailPosition(), "z"); }},
+        {"removeRow2", [](CSortedStringList& l) { l.RemoveAt(l.FindIndex(2)); }},
+        {"removeHead", [](CSortedStringList& l) { l.RemoveHead(); }},
+        {"removeTail", [](CSortedStringList& l) { l.RemoveTail(); }},
+        {"addSorted", [](CSortedStringList& l) { l.AddSorted("beta"); }},
+        {"addSortedUnique", [](CSortedStringList& l) { l.AddSortedUnique("ALPHA"); }},
+        {"findThenInsert",
+         [](CSortedStringList& l) { l.InsertBefore(l.Find("alpha", l.Find("alpha")), "second"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSortedStringList nodes;
+        Fill(nodes, lines);
+        c.change(nodes);
+        CSortedStringList rows;
+        {
+            const auto block = RowsOf(rows, text);
+            EXPECT_TRUE(rows.HasTextRows());
+            EXPECT_TRUE(rows.HasRowIndex());
+            EXPECT_EQ(rows.GetMaxLength(), 7);
+            EXPECT_EQ(rows.GetMinLength(), 0);
+            EXPECT_EQ(rows.Find("alpha", rows.FindIndex(1)), rows.FindIndex(5));
+        }  // the list keeps the block alive
+        const std::uint64_t rewrites = rows.GetRewriteCount();
+        c.change(rows);
+        ExpectEntries(rows, Forward(nodes));
+        for (std::size_t k = 0; k <= nodes.GetCount(); ++k)
+            EXPECT_EQ(rows.GetRow(k), nodes.GetRow(k)) << k;
+        EXPECT_EQ(rows.ComputeMaxLength(), nodes.ComputeMaxLength());
+        const bool appended = std::string_view(c.name) == "none" || std::string_view(c.name) == "addTail" ||
+                              std::string_view(c.name) == "insertAfterTail";
+        EXPECT_EQ(rows.GetRewriteCount() == rewrites, appended);
+        EXPECT_EQ(rows.HasTextRows(), std::string_view(c.name) == "none");
+    }
+}
+
+// Segments read into lists of their own are joined as rows, with no node
+// made; a node list among them turns them all into nodes. Either way the
+// entries outlive the lists and blocks they came from.
+TEST(SortedStringList, AppendListsJoinsTextRows)
+{
+    for (const bool withNodes : {false, true}) {
+        SCOPED_TRACE(withNodes ? "into a node list" : "into an empty list");
+        CSortedStringList joined;
+        if (withNodes)
+            joined.AddTail("first");
+        {
+            CSortedStringList a;
+            CSortedStringList empty;
+            CSortedStringList b;
+            RowsOf(a, "one\ntwo\n");
+            RowsOf(b, "three\n\nfour\n");
+            std::vector<CSortedStringList*> parts{&a, &empty, &b};
+            const std::uint64_t changes = joined.GetChangeCount();
+            joined.AppendLists(parts);
+            EXPECT_NE(joined.GetChangeCount(), changes);
+            EXPECT_TRUE(a.IsEmpty());
+            EXPECT_TRUE(b.IsEmpty());
+        }
+        Entries expected{"one", "two", "three", "", "four"};
+        if (withNodes)
+            expected.insert(expected.begin(), "first");
+        ExpectEntries(joined, expected);
+        EXPECT_EQ(joined.HasTextRows(), !withNodes);
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(joined.GetAt(joined.FindIndex(k)), expected[k]) << k;
+        EXPECT_EQ(joined.FindIndex(expected.size()), nullptr);
+        EXPECT_EQ(joined.GetMaxLength(), 5);
+        joined.RemoveAll();
+        EXPECT_FALSE(joined.HasTextRows());
+        EXPECT_EQ(joined.GetBlockCount(), 0u);
+    }
+}
+
+// A row given to a list of nodes is copied: the block may go at once.
+TEST(SortedStringList, ATextRowForANodeListIsCopied)
+{
+    CSortedStringList list;
+    list.AddTail("kept");
+    {
+        auto block = std::make_shared<CSortedStringList::CTextBlock>(8);
+        std::string("abc\ndef\n").copy(block->Data(), 8);
+        list.AppendTextRow(block, 4, 3);
+    }
+    EXPECT_FALSE(list.HasTextRows());
+    ExpectEntries(list, {"kept", "def"});
+}
 }  // namespace

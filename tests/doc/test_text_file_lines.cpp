@@ -44,6 +44,8 @@ protected:
         }
         EXPECT_EQ(list.GetRow(out.size()), "");
         EXPECT_TRUE(list.HasRowIndex());  // indexed while read: the first paint walks nothing
+        // Rows of the bytes read, no line copied.
+        EXPECT_EQ(list.HasTextRows(), !out.empty());
         return out;
     }
 };
@@ -273,6 +275,32 @@ TEST_F(TextFileLinesTest, AFileTruncatedDuringTheLoadEndsThere)
     ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, {1, 4, false});
     EXPECT_TRUE(truncated);
     EXPECT_EQ(ListEntries(list), TextPrefix(text, cut));
+}
+
+// A file that grows while it loads is read to its new end, as one read from
+// the start would, though the text was sized when the load began; the line
+// cut by the old end, and one longer than a piece across it, come whole.
+TEST_F(TextFileLinesTest, AFileThatGrowsDuringTheLoadIsReadToItsEnd)
+{
+    const std::string before = NumberedLines(3000) + "cut here";
+    const std::string added = " and on\r\n" + std::string(5000, 'g') + "\nlast";
+    WriteFile("text.txt", before);
+    CFileHandle file(::open(Path("text.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    CSortedStringList list;
+    bool grown = false;
+    CTextLoadHooks hooks;
+    hooks.pump = [&] {
+        if (!grown) {
+            grown = true;
+            WriteFile("text.txt", before + added);
+        }
+    };
+    ReadTextFileLines(file.Get(), Path("text.txt"), list, hooks, kOneRead);
+    ASSERT_TRUE(grown);
+    Entries expected = TextPrefix(before, before.size() - 8);
+    expected.insert(expected.end(), {"cut here and on", std::string(2047, 'g'), std::string(2047, 'g'),
+                                     std::string(906, 'g'), "last"});
+    EXPECT_EQ(ListEntries(list), expected);
 }
 
 // A stop asked during the load ends the text where the reading got to: a
