@@ -75,7 +75,7 @@ private:
     template <class Visit>
     void ForEachPosting(Visit visit) const;
     void SortWords(std::vector<std::uint64_t>& order) const;
-    void StoreNode(std::uint32_t ref, CByteWriter& writer) const;
+    void StoreNode(std::uint32_t ref, std::vector<unsigned char>& scratch, CByteWriter& writer) const;
 
     // Arena: records of [length][bytes][field], in chunks that never move; a
     // word's reference is chunk << kArenaShift | offset. The field holds the
