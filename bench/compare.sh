@@ -32,8 +32,7 @@ ROUNDS=${1:-7}
 ZELMORA_ROOT=$ROOT
 . "$ROOT/scripts/packages.sh"
 . "$ROOT/scripts/demo.sh"
-zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES libbenchmark-dev qt6-base-dev libxdamage-dev edict hyperfine \
-    sqlite3 python3 xvfb xauth coreutils libc-bin || exit 1
+zelmora_ensure_packages $ZELMORA_BUILD_PACKAGES $ZELMORA_BENCH_PACKAGES || exit 1
 
 B=$ROOT/build-bench
 ZELMORA_ROOT=$ROOT zelmora_build "$B" -DCMAKE_BUILD_TYPE=Release -DZELMORA_BENCH=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
