@@ -332,6 +332,7 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
     const auto start = [&](std::size_t file) {
         made[file] = std::async(std::launch::async, [&words, file] {
             CByteWriter bytes;
+            bytes.Reserve(words.IndexFileBytes(file));
             words.StoreIndexFile(file, bytes);
             return bytes.TakeBytes();
         });

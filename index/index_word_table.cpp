@@ -649,3 +649,19 @@ void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) cons
         range = greater;
     }
 }
+
+std::size_t CIndexWordTable::IndexFileBytes(std::size_t file) const
+{
+    // The version byte; per word its head, postings and end, and its two
+    // flags (every node has a less flag and a greater flag).
+    const CFileGroup& words = m_files[file];
+    const std::uint32_t* const byGroup = m_byGroup.As<std::uint32_t>();
+    std::size_t bytes = 1;
+    for (std::size_t i = words.begin; i < words.end; ++i) {
+        const std::uint32_t ref = byGroup[i];
+        const std::uint32_t next = NextRef(ref);
+        const std::uint32_t end = next == kNone ? m_nGrouped : Field(next);
+        bytes += 1 + Word(ref).size() + 1 + 4 + std::size_t{end - Field(ref)} * kPostingBytes + 4 + 2;
+    }
+    return bytes;
+}

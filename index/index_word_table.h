@@ -43,6 +43,8 @@ public:
     std::size_t IndexFileCount() const { return m_files.size(); }
     std::string IndexFileName(std::size_t file) const;
     void StoreIndexFile(std::size_t file, CByteWriter& writer) const;
+    // The number of bytes StoreIndexFile writes.
+    std::size_t IndexFileBytes(std::size_t file) const;
 
 private:
     // One posting once grouped: the line's offset with Type 2 in the top bit,
