@@ -100,7 +100,7 @@ CZelmoraApp::~CZelmoraApp()
 {
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
-    CLinePane::SetSharedPrinter(nullptr);
+    CLinePane::ReleaseSharedPrinter();
 }
 
 bool CZelmoraApp::InitInstance()
@@ -150,10 +150,6 @@ bool CZelmoraApp::InitInstance()
     // The recent files and the preview's page count.
     m_recentFiles.ReadList();
     SetPreviewPages(GetProfileInt(EProfileKey::previewPages));
-
-    // The one printer of print setup, printing and preview.
-    m_pPrinter = std::make_unique<QPrinter>();
-    CLinePane::SetSharedPrinter(m_pPrinter.get());
 
     // The one kind of document.
     m_pDocTemplate = std::make_unique<CDocTemplate>();
@@ -258,8 +254,7 @@ int CZelmoraApp::ExitInstance()
         m_pMainFrame->KeepPlacement();
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
-    CLinePane::SetSharedPrinter(nullptr);
-    m_pPrinter.reset();
+    CLinePane::ReleaseSharedPrinter();
     if (m_bPastTheGuard) {
         m_recentFiles.WriteList();
         if (GetPreviewPages() != 0)

@@ -20,7 +20,6 @@ class CDocTemplate;
 class CInstanceChannel;
 class CMainFrame;
 class CInstanceLock;
-class QPrinter;
 class QTranslator;
 
 class CZelmoraApp : public QApplication, public CCommandTable<CZelmoraApp> {
@@ -95,6 +94,5 @@ private:
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QTranslator> m_pQtTranslator;
-    std::unique_ptr<QPrinter> m_pPrinter;
     CSplitFrame::SPaneFactory m_panes = CSplitFrame::DefaultPanes();
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CByteWriter {
@@ -24,6 +25,10 @@ public:
     void Flush();
 
     const std::vector<unsigned char>& Bytes() const { return m_buffer; }
+    // Room for `count` bytes in all, ahead of writing them.
+    void Reserve(std::size_t count) { m_buffer.reserve(count); }
+    // The bytes collected, leaving the writer empty.
+    std::vector<unsigned char> TakeBytes() { return std::exchange(m_buffer, {}); }
 
 private:
     int m_fd = -1;

@@ -84,7 +84,7 @@ compare() {
     echo "median: idxgen $(median "${ti[@]}") us, $name $(median "${tp[@]}") us, ratio $r"
 }
 
-echo "$(nproc) processors; sort uses up to 8 of them, zelmora-idxgen one"
+echo "$(nproc) processors; sort uses up to 8 of them, zelmora-idxgen up to 2 (index files made ahead)"
 ok=0
 summary=()
 for DICT in "${dicts[@]}"; do

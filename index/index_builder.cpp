@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "base/c_string.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "base/processors.h"
 #include "base/text_reader.h"
 #include "index/index_commit.h"
 #include "index/index_paths.h"
@@ -32,6 +34,11 @@ namespace {
 constexpr std::uint32_t kMaxLineNumber = 0xFFFFFFFE;
 constexpr std::int64_t kMaxDictionaryBytes = 0x7FFFFFFF;  // Offset is signed 32-bit
 constexpr std::size_t kReadChunk = 1 << 20;
+// Index files made ahead of the writing. Each holds its words' order and its
+// bytes until written: with 4, a 45 MiB word list peaked at 4.3 times its
+// size, with 2 at 3.6 (3.1 made in turn).
+constexpr unsigned kMaxStoreThreads = 2;
+constexpr std::size_t kWritePiece = 64 * 1024;
 
 // The word picker's separator rule and the lead bytes, looked up once per
 // byte value from the character classes themselves.
@@ -316,9 +323,32 @@ void CIndexBuilder::Build(const std::string& outDir, const std::vector<std::stri
 
     ReadAll(dictionaries);
     const CIndexWordTable& words = m_pImpl->words;
-    for (std::size_t file = 0; file < words.IndexFileCount(); ++file) {
+    // The files' bytes are made a few files ahead on other threads (a file's
+    // sort and tree are its own) and written in order: the memory held is
+    // that of the files in flight, not of the whole index.
+    const std::size_t nFiles = words.IndexFileCount();
+    const std::size_t ahead = std::min<std::size_t>(std::clamp(UsableProcessors(), 1u, kMaxStoreThreads), nFiles);
+    std::vector<std::future<std::vector<unsigned char>>> made(nFiles);
+    const auto start = [&](std::size_t file) {
+        made[file] = std::async(std::launch::async, [&words, file] {
+            CByteWriter bytes;
+            bytes.Reserve(words.IndexFileBytes(file));
+            words.StoreIndexFile(file, bytes);
+            return bytes.TakeBytes();
+        });
+    };
+    for (std::size_t file = 0; file < ahead; ++file)
+        start(file);
+    for (std::size_t file = 0; file < nFiles; ++file) {
+        const std::vector<unsigned char> bytes = made[file].get();
+        if (file + ahead < nFiles)
+            start(file + ahead);
         commit.WriteFile(words.IndexFileName(file),
-                         [&](CByteWriter& writer) { words.StoreIndexFile(file, writer); });
+                         [&](CByteWriter& writer) {
+                             // In pieces, so that the writer's buffer stays small.
+                             for (std::size_t at = 0; at < bytes.size(); at += kWritePiece)
+                                 writer.Write(bytes.data() + at, std::min(kWritePiece, bytes.size() - at));
+                         });
         ++m_stats.indexFiles;
     }
 

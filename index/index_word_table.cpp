@@ -19,6 +19,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kInsideBit = 0x80000000;
 constexpr std::uint8_t kTypeOrdinary = 0;
 constexpr std::uint8_t kTypeInParentheses = 2;
+constexpr std::size_t kPostingBytes = 11;  // as StorePosting writes one
 
 constexpr unsigned kArenaShift = 21;  // chunks of one huge page
 constexpr std::uint32_t kArenaChunk = std::uint32_t{1} << kArenaShift;
@@ -79,6 +80,15 @@ unsigned char* PutVarint(unsigned char* p, std::uint32_t value)
     }
     *p++ = static_cast<unsigned char>(value);
     return p;
+}
+
+unsigned char* PutDWord(unsigned char* p, std::uint32_t value)
+{
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+    p[2] = static_cast<unsigned char>(value >> 16);
+    p[3] = static_cast<unsigned char>(value >> 24);
+    return p + 4;
 }
 
 const unsigned char* GetVarint(const unsigned char* p, std::uint32_t& value)
@@ -556,22 +566,46 @@ private:
     std::size_t m_nBatch = 0;
 };
 
-void CIndexWordTable::StoreNode(std::uint32_t ref, CByteWriter& writer) const
+// The bytes StoreNodeHead, StorePosting and StoreNodeEnd write, put in one
+// buffer and handed to the writer at once: a word of many postings costs a
+// few stores per posting instead of a call.
+void CIndexWordTable::StoreNode(std::uint32_t ref, std::vector<unsigned char>& scratch, CByteWriter& writer) const
 {
     const std::uint32_t begin = Field(ref);
     const std::uint32_t next = NextRef(ref);
     const std::uint32_t end = next == kNone ? m_nGrouped : Field(next);
-    StoreNodeHead(writer, Word(ref), end - begin);
+    const std::string_view word = Word(ref);
+    if (word.size() > kMaxIndexWord) {
+        StoreNodeHead(writer, word, end - begin);  // throws
+        return;
+    }
+    const std::size_t count = end - begin;
+    scratch.resize(1 + word.size() + 1 + 4 + count * kPostingBytes + 4);
+    unsigned char* p = scratch.data();
+    *p++ = static_cast<unsigned char>(word.size() + 1);
+    std::memcpy(p, word.data(), word.size());
+    p += word.size();
+    *p++ = 0;
+    p = PutDWord(p, static_cast<std::uint32_t>(count));
+    const CGrouped* const grouped = m_grouped.As<CGrouped>();
+    const bool oneFile = m_fileFirstSerial.size() == 1;
     for (std::uint32_t i = end; i-- > begin;) {
-        const CGrouped& posting = m_grouped.As<CGrouped>()[i];
+        const CGrouped& posting = grouped[i];
         // The last dictionary whose lines begin at or before this one; the
         // dictionaries without lines before it share its first serial.
-        const auto it = std::upper_bound(m_fileFirstSerial.begin(), m_fileFirstSerial.end(), posting.serial) - 1;
-        StorePosting(writer, static_cast<std::int32_t>(posting.offset & ~kInsideBit), posting.serial - *it + 1,
-                     static_cast<std::int16_t>(it - m_fileFirstSerial.begin()),
-                     (posting.offset & kInsideBit) ? kTypeInParentheses : kTypeOrdinary);
+        auto it = m_fileFirstSerial.begin();
+        if (!oneFile)
+            it = std::upper_bound(m_fileFirstSerial.begin(), m_fileFirstSerial.end(), posting.serial) - 1;
+        // Offset, LineNumber, FileID, Type: little-endian.
+        p = PutDWord(p, posting.offset & ~kInsideBit);
+        p = PutDWord(p, posting.serial - *it + 1);
+        const auto fileID = static_cast<std::uint16_t>(it - m_fileFirstSerial.begin());
+        *p++ = static_cast<unsigned char>(fileID);
+        *p++ = static_cast<unsigned char>(fileID >> 8);
+        *p++ = (posting.offset & kInsideBit) ? kTypeInParentheses : kTypeOrdinary;
     }
-    StoreNodeEnd(writer);
+    PutDWord(p, kPostingTerminator);
+    writer.Write(scratch.data(), scratch.size());
 }
 
 void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) const
@@ -586,13 +620,14 @@ void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) cons
     writer.WriteByte(kIndexVersion);
     CNodeFetcher fetcher(*this, order);
     std::size_t written = 0;
+    std::vector<unsigned char> scratch;
     std::vector<CRange> pending;
     CRange range{0, order.size()};
     for (;;) {
         if (written++ % CNodeFetcher::kBatch == 0)
             fetcher.Advance();
         const std::size_t mid = range.begin + (range.end - range.begin) / 2;
-        StoreNode(RefOf(order[mid]), writer);
+        StoreNode(RefOf(order[mid]), scratch, writer);
         const bool less = mid > range.begin;
         writer.WriteByte(less ? 1 : 0);
         if (less) {
@@ -613,4 +648,20 @@ void CIndexWordTable::StoreIndexFile(std::size_t file, CByteWriter& writer) cons
         }
         range = greater;
     }
+}
+
+std::size_t CIndexWordTable::IndexFileBytes(std::size_t file) const
+{
+    // The version byte; per word its head, postings and end, and its two
+    // flags (every node has a less flag and a greater flag).
+    const CFileGroup& words = m_files[file];
+    const std::uint32_t* const byGroup = m_byGroup.As<std::uint32_t>();
+    std::size_t bytes = 1;
+    for (std::size_t i = words.begin; i < words.end; ++i) {
+        const std::uint32_t ref = byGroup[i];
+        const std::uint32_t next = NextRef(ref);
+        const std::uint32_t end = next == kNone ? m_nGrouped : Field(next);
+        bytes += 1 + Word(ref).size() + 1 + 4 + std::size_t{end - Field(ref)} * kPostingBytes + 4 + 2;
+    }
+    return bytes;
 }

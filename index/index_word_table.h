@@ -43,6 +43,8 @@ public:
     std::size_t IndexFileCount() const { return m_files.size(); }
     std::string IndexFileName(std::size_t file) const;
     void StoreIndexFile(std::size_t file, CByteWriter& writer) const;
+    // The number of bytes StoreIndexFile writes.
+    std::size_t IndexFileBytes(std::size_t file) const;
 
 private:
     // One posting once grouped: the line's offset with Type 2 in the top bit,
@@ -75,7 +77,7 @@ private:
     template <class Visit>
     void ForEachPosting(Visit visit) const;
     void SortWords(std::vector<std::uint64_t>& order) const;
-    void StoreNode(std::uint32_t ref, CByteWriter& writer) const;
+    void StoreNode(std::uint32_t ref, std::vector<unsigned char>& scratch, CByteWriter& writer) const;
 
     // Arena: records of [length][bytes][field], in chunks that never move; a
     // word's reference is chunk << kArenaShift | offset. The field holds the

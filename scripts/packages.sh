@@ -49,6 +49,10 @@ ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
 ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"
+# What bench/compare.sh needs beyond building: Google Benchmark, the peers
+# (hyperfine, sqlite3 with FTS5), and Xvfb with X DAMAGE for timing a start
+# to its first painted window from outside.
+ZELMORA_BENCH_PACKAGES="libbenchmark-dev hyperfine sqlite3 edict xvfb xauth libxdamage-dev"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"

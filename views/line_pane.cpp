@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "ui/resource.h"
@@ -44,6 +45,9 @@ constexpr unsigned kMaxWrapThreads = 8;
 constexpr double kPanePixelsPerInch = 96.0;
 
 QPrinter* g_pSharedPrinter = nullptr;
+// Made when first asked for: a printer loads the print plugin and asks the
+// print server, which a start must not wait on.
+std::unique_ptr<QPrinter> g_pOwnPrinter;
 
 QColor ToQColor(COLORREF cr)
 {
@@ -93,8 +97,14 @@ QPrinter& CLinePane::SharedPrinter()
 {
     if (g_pSharedPrinter)
         return *g_pSharedPrinter;
-    static QPrinter own;
-    return own;
+    if (!g_pOwnPrinter)
+        g_pOwnPrinter = std::make_unique<QPrinter>();
+    return *g_pOwnPrinter;
+}
+
+void CLinePane::ReleaseSharedPrinter()
+{
+    g_pOwnPrinter.reset();
 }
 
 void CLinePane::RefreshColors()

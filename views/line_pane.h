@@ -115,10 +115,12 @@ public:
     COLORREF GetBkColor() const { return m_crBk; }
     COLORREF GetTxtColor() const { return m_crTxt; }
 
-    // The printer shared by print setup, printing and preview (the
-    // application's); the pane's own when none was set.
+    // The printer shared by print setup, printing and preview: the one set,
+    // else one made at the first call and kept until released (before the
+    // application ends).
     static void SetSharedPrinter(QPrinter* pPrinter);
     static QPrinter& SharedPrinter();
+    static void ReleaseSharedPrinter();
 
 protected:
     CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, QWidget* pParent);
