@@ -32,7 +32,7 @@ constexpr std::size_t kMaxLineChars = 7998;
 // call costs about as much as copying a few kilobytes, so lines further apart
 // than kJoinGap get reads of their own. kLineGuess covers most lines; a
 // longer one is read on.
-constexpr std::size_t kDictionaryBlock = 64 * 1024;
+constexpr std::size_t kDictionaryBlock = 16 * 1024;
 constexpr std::int64_t kJoinGap = 2 * 1024;
 constexpr std::int64_t kLineGuess = 512;
 // A posting: Offset, LineNumber, FileID, Type.
