@@ -44,6 +44,9 @@ ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
 ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"
+# The peer of the lookup benchmarks (bench/lookup_compare.sh): SQLite's shell,
+# whose FTS5 full-text index holds the same dictionary lines.
+ZELMORA_BENCH_PEER_PACKAGES="sqlite3"
 # What the programs read at run time: WordNet's exception lists of irregular
 # English forms (the inflected lookup works without them, on its suffix rules).
 ZELMORA_RUN_PACKAGES="wordnet-base"
