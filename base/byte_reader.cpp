@@ -60,22 +60,6 @@ void CByteReader::Refill(std::size_t need)
     m_pEnd = base + have;
 }
 
-std::uint16_t CByteReader::ReadWord()
-{
-    Refill(2);
-    std::uint16_t value = static_cast<std::uint16_t>(m_pCur[0] | (m_pCur[1] << 8));
-    m_pCur += 2;
-    return value;
-}
-
-std::uint32_t CByteReader::ReadDWord()
-{
-    Refill(4);
-    const std::uint32_t value = LoadDWord(m_pCur);
-    m_pCur += 4;
-    return value;
-}
-
 void CByteReader::Read(void* dst, std::size_t count)
 {
     auto* out = static_cast<unsigned char*>(dst);

@@ -43,8 +43,24 @@ public:
     std::size_t Available() const { return static_cast<std::size_t>(m_pEnd - m_pCur); }
     void Advance(std::size_t count) { m_pCur += count; }
 
-    std::uint16_t ReadWord();
-    std::uint32_t ReadDWord();
+    // Inline: a lookup reads three values for each of up to hundreds of
+    // thousands of postings.
+    std::uint16_t ReadWord()
+    {
+        if (m_pEnd - m_pCur < 2)
+            Refill(2);
+        const auto value = static_cast<std::uint16_t>(m_pCur[0] | (m_pCur[1] << 8));
+        m_pCur += 2;
+        return value;
+    }
+    std::uint32_t ReadDWord()
+    {
+        if (m_pEnd - m_pCur < 4)
+            Refill(4);
+        const std::uint32_t value = LoadDWord(m_pCur);
+        m_pCur += 4;
+        return value;
+    }
     void Read(void* dst, std::size_t count);
     void Skip(std::size_t count);
 

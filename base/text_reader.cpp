@@ -62,13 +62,15 @@ bool CTextReader::Fill()
     }
     // pread spares the lseek of every seek outside the block; a pipe cannot
     // take it and is read in sequence.
+    std::size_t room = m_nBufferSize - m_nEnd;
+    if (m_nReadSize > 0)
+        room = std::min(room, m_nReadSize);
     ssize_t got;
     if (m_source) {
-        got = static_cast<ssize_t>(m_source(m_buffer.get() + m_nEnd, m_nBufferSize - m_nEnd));
+        got = static_cast<ssize_t>(m_source(m_buffer.get() + m_nEnd, room));
     } else {
         do {
             char* dst = m_buffer.get() + m_nEnd;
-            const std::size_t room = m_nBufferSize - m_nEnd;
             got = m_bStream ? ::read(m_fd, dst, room)
                             : ::pread(m_fd, dst, room, static_cast<off_t>(m_nBufferPos + static_cast<std::int64_t>(m_nEnd)));
             if (got < 0 && errno == ESPIPE && !m_bStream) {

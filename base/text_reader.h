@@ -34,6 +34,18 @@ public:
     // file. A position at or past the end reads as the end of the file.
     void Seek(std::int64_t offset);
 
+    // True when the byte at `offset` is in the buffer: a Seek there and a
+    // read of what follows it in the buffer cost no system call.
+    bool IsBuffered(std::int64_t offset) const
+    {
+        return offset >= m_nBufferPos && offset < m_nBufferPos + static_cast<std::int64_t>(m_nEnd);
+    }
+
+    // Each read of the file from now on takes at most `size` bytes (at least
+    // 1); 0 fills the whole buffer, as at the start. The lines read do not
+    // depend on it: a line longer than a read is read on.
+    void SetReadSize(std::size_t size) { m_nReadSize = size; }
+
 private:
     bool Fill();  // false at the physical end of the file
     void FindLimit();
@@ -44,6 +56,7 @@ private:
     // Not cleared when made: only the bytes read into it are ever used.
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_nBufferSize = 0;
+    std::size_t m_nReadSize = 0;  // 0: the whole free part of the buffer
     std::int64_t m_nBufferPos = 0;  // file position of m_buffer[0]
     std::size_t m_nCur = 0;
     std::size_t m_nEnd = 0;

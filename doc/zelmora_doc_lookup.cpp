@@ -27,9 +27,16 @@ namespace {
 
 // Longest dictionary line taken, in characters after CR LF became LF.
 constexpr std::size_t kMaxLineChars = 7998;
-// Postings come in file order, so neighbouring lines share a block; reads cost
-// by their size as much as by their number, so the block stays small.
-constexpr std::size_t kDictionaryBlock = 8 * 1024;
+// A read of a dictionary takes the line it is for and the shown lines of the
+// same file that follow close behind (postings come in file order): a system
+// call costs about as much as copying a few kilobytes, so lines further apart
+// than kJoinGap get reads of their own. kLineGuess covers most lines; a
+// longer one is read on.
+constexpr std::size_t kDictionaryBlock = 16 * 1024;
+constexpr std::int64_t kJoinGap = 2 * 1024;
+constexpr std::int64_t kLineGuess = 512;
+// A posting: Offset, LineNumber, FileID, Type.
+constexpr std::size_t kPostingBytes = 11;
 
 // A commit renames a few files and syncs a folder; a lookup that meets one
 // waits this long at most for it to end.
@@ -46,6 +53,27 @@ bool HoldsWholePhrase(std::string_view line, std::string_view phrase)
             return true;
     }
     return false;
+}
+
+// How many bytes to read from `offset`, the start of a shown line of file
+// `fileID`, judging by the postings that follow it in the reader's buffer.
+std::size_t ReadSizeFor(CByteReader& reader, std::int64_t offset, std::int16_t fileID, bool bHideType2)
+{
+    std::int64_t end = offset + kLineGuess;
+    const std::size_t available = reader.Available();
+    const unsigned char* p = reader.Require(available);
+    for (std::size_t at = 0; at + kPostingBytes <= available; at += kPostingBytes) {
+        const auto next = static_cast<std::int32_t>(LoadDWord(p + at));
+        const auto nextFileID = static_cast<std::int16_t>(p[at + 8] | (p[at + 9] << 8));
+        if (next < 0 || nextFileID != fileID || next < offset || next > end + kJoinGap)
+            break;
+        if (bHideType2 && p[at + 10] == 2)
+            continue;
+        end = std::max(end, next + kLineGuess);
+        if (end - offset >= static_cast<std::int64_t>(kDictionaryBlock))
+            break;
+    }
+    return static_cast<std::size_t>(std::min(end - offset, static_cast<std::int64_t>(kDictionaryBlock)));
 }
 
 }  // namespace
@@ -97,16 +125,20 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
             dict.emplace(dictFile.Get(), path, kDictionaryBlock);
         }
 
-        dict->Seek(offset);
-        std::string_view text = UpToNul(std::string_view(line, dict->ReadLine(line, kMaxLineChars)));
-        const bool hidden = m_bHideType2 && type == 2;
-        if (!hidden && (!Phrase || HoldsWholePhrase(text, phrase))) {
-            if (!text.empty() && text.back() == '\n')
-                text.remove_suffix(1);
-            const std::size_t length = text.size();
-            line[length] = '\r';
-            line[length + 1] = '\n';
-            m_resultList.AddTail(std::string_view(line, length + 2));
+        // A hidden line gives nothing whatever it holds: it is not read.
+        if (!(m_bHideType2 && type == 2)) {
+            if (!dict->IsBuffered(offset))
+                dict->SetReadSize(ReadSizeFor(reader, offset, fileID, m_bHideType2));
+            dict->Seek(offset);
+            std::string_view text = UpToNul(std::string_view(line, dict->ReadLine(line, kMaxLineChars)));
+            if (!Phrase || HoldsWholePhrase(text, phrase)) {
+                if (!text.empty() && text.back() == '\n')
+                    text.remove_suffix(1);
+                const std::size_t length = text.size();
+                line[length] = '\r';
+                line[length + 1] = '\n';
+                m_resultList.AddTail(std::string_view(line, length + 2));
+            }
         }
 
         offset = static_cast<std::int32_t>(reader.ReadDWord());

@@ -38,6 +38,8 @@ constexpr int kWidthMargin = 20;
 constexpr int kInitialArea = 100;
 // How often a pane looks for lines a running lookup has added.
 constexpr int kFillIntervalMs = 30;
+// The tallest fill that Qt's raster engine does on the painting thread.
+constexpr int kEraseBand = 64;
 // Lines a wrapping thread takes at least, and the most threads.
 constexpr std::size_t kEntriesPerWrapThread = 32768;
 constexpr unsigned kMaxWrapThreads = 8;
@@ -581,8 +583,13 @@ void CLinePane::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     // Erase with the colour held before this paint; the text cells then take
-    // the colours read afresh.
-    painter.fillRect(event->rect(), ToQColor(m_crBk));
+    // the colours read afresh. In bands: Qt hands a fill of more than about
+    // a hundred scan lines to its thread pool in pieces, and the hand-offs
+    // cost more than the fill.
+    const QRect erase = event->rect();
+    const QColor background = ToQColor(m_crBk);
+    for (int y = erase.top(); y <= erase.bottom(); y += kEraseBand)
+        painter.fillRect(QRect(erase.left(), y, erase.width(), std::min(kEraseBand, erase.bottom() + 1 - y)), background);
     RefreshColors();
 
     const QFont selected = SelectedFont();

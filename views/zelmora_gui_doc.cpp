@@ -1,6 +1,8 @@
 #include "views/zelmora_gui_doc.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -25,6 +27,27 @@
 namespace {
 
 int g_nTextLoadsRunning = 0;  // LoadText calls under way, in every document
+
+// Since the event loop last took a turn, in any document's pump or outside
+// them all: a lookup that a click started runs it first once it has worked
+// for a pump interval, not at its first record, so a short lookup never
+// runs it (and so never paints mid-way).
+QElapsedTimer& LastTurn()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+void WatchTurns()
+{
+    static bool bWatching = false;
+    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
+    if (bWatching || !pDispatcher || !qApp)
+        return;
+    bWatching = true;
+    LastTurn().start();
+    QObject::connect(pDispatcher, &QAbstractEventDispatcher::awake, qApp, [] { LastTurn().restart(); });
+}
 
 QMdiSubWindow* DocumentWindowOf(QWidget* pWidget)
 {
@@ -83,7 +106,9 @@ void IDocHost::OnDocumentMessage(CZelmoraGuiDoc* pDoc)
 
 CZelmoraGuiDoc::CZelmoraGuiDoc()
 {
-    m_pumpTimer.start();
+    WatchTurns();
+    if (!LastTurn().isValid())
+        LastTurn().start();
 }
 
 CZelmoraGuiDoc::~CZelmoraGuiDoc() = default;
@@ -116,18 +141,16 @@ void CZelmoraGuiDoc::PumpOneMessage()
     if (m_nPumpIntervalMs > 0 && ++m_nPumpCalls < kPumpClockStride)
         return;
     m_nPumpCalls = 0;
-    if (m_pumpTimer.elapsed() < m_nPumpIntervalMs)
-        return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    m_pumpTimer.restart();
+    PumpWhileWaiting();
 }
 
 void CZelmoraGuiDoc::PumpWhileWaiting()
 {
-    if (m_pumpTimer.elapsed() < m_nPumpIntervalMs)
+    if (LastTurn().elapsed() < m_nPumpIntervalMs)
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    m_pumpTimer.restart();
+    // Time spent in the handlers it ran is not the caller's work.
+    LastTurn().restart();
 }
 
 bool CZelmoraGuiDoc::IsAnyTextLoading()

@@ -4,7 +4,6 @@
 // alive during long loops, the document commands (Save, Save As, Close) and
 // the text load of the panes' Open.
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <cstddef>
@@ -58,8 +57,8 @@ public:
     const std::vector<IDocView*>& GetViews() const { return m_views; }
     void UpdateAllViews() override;
 
-    // Runs the event loop at most every ~10 ms, so long loops stay cheap and
-    // the windows stay responsive.
+    // Runs the event loop once it has not run for ~10 ms, so long loops stay
+    // cheap and the windows stay responsive.
     void PumpOneMessage() override;
     // The same without the count of calls: a load that waits for its threads
     // calls it every few milliseconds.
@@ -173,7 +172,6 @@ private:
     int m_nTextLoads = 0;
     bool m_bLoadCancelled = false;
     int m_nLookupCommands = 0;
-    QElapsedTimer m_pumpTimer;
     qint64 m_nPumpIntervalMs = 10;
     static constexpr int kPumpClockStride = 32;
     int m_nPumpCalls = 0;

@@ -88,21 +88,51 @@ const ReadCase kReadCases[] = {
 
 class TextReaderReadTest : public TextReaderTest, public ::testing::WithParamInterface<ReadCase> {};
 
-// Every buffer size gives the same pieces: the tiny ones split a CR LF, a line
-// and a Ctrl-Z run across block boundaries in every possible place.
-TEST_P(TextReaderReadTest, PiecesDoNotDependOnTheBufferSize)
+// Every buffer size and read size gives the same pieces: the tiny ones split
+// a CR LF, a line and a Ctrl-Z run across block boundaries in every possible
+// place.
+TEST_P(TextReaderReadTest, PiecesDoNotDependOnTheBufferOrReadSize)
 {
     const ReadCase& c = GetParam();
     for (std::size_t bufferSize : {1u, 2u, 3u, 4u, 5u, 7u, 16u, 4096u}) {
-        SCOPED_TRACE("buffer size " + std::to_string(bufferSize));
-        CFileHandle file = Open(c.content);
-        ASSERT_TRUE(file.IsOpen());
-        CTextReader reader(file.Get(), m_path, bufferSize);
-        EXPECT_EQ(ReadAll(reader, c.maxChars), c.expected);
-        // The end stays the end.
-        char buf[8];
-        EXPECT_EQ(reader.ReadLine(buf, sizeof buf), 0u);
+        for (std::size_t readSize : {0u, 1u, 2u, 3u, 5u}) {
+            SCOPED_TRACE("buffer size " + std::to_string(bufferSize) + ", read size " + std::to_string(readSize));
+            CFileHandle file = Open(c.content);
+            ASSERT_TRUE(file.IsOpen());
+            CTextReader reader(file.Get(), m_path, bufferSize);
+            reader.SetReadSize(readSize);
+            EXPECT_EQ(ReadAll(reader, c.maxChars), c.expected);
+            // The end stays the end.
+            char buf[8];
+            EXPECT_EQ(reader.ReadLine(buf, sizeof buf), 0u);
+        }
     }
+}
+
+// A read size smaller than the buffer: reads take no more than it asks, and
+// what was read serves later seeks.
+TEST_F(TextReaderTest, ReadSizeBoundsEachReadAndWhatIsBuffered)
+{
+    CFileHandle file = Open("aaaa\nbbbb\ncccc\ndddd\n");
+    CTextReader reader(file.Get(), m_path, 4096);
+    reader.SetReadSize(10);
+    EXPECT_FALSE(reader.IsBuffered(0));
+    EXPECT_EQ(ReadOne(reader), "aaaa\n");
+    EXPECT_TRUE(reader.IsBuffered(0));
+    EXPECT_TRUE(reader.IsBuffered(9));
+    EXPECT_FALSE(reader.IsBuffered(10));
+    reader.Seek(5);
+    EXPECT_EQ(ReadOne(reader), "bbbb\n");
+    EXPECT_EQ(ReadOne(reader), "cccc\n");  // read on
+    EXPECT_TRUE(reader.IsBuffered(14));
+    EXPECT_FALSE(reader.IsBuffered(4));
+    reader.Seek(0);  // behind the buffer: read again
+    EXPECT_EQ(ReadOne(reader), "aaaa\n");
+    reader.SetReadSize(0);
+    reader.Seek(100);
+    reader.Seek(0);
+    EXPECT_EQ(ReadOne(reader), "aaaa\n");
+    EXPECT_TRUE(reader.IsBuffered(19));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextReaderReadTest, ::testing::ValuesIn(kReadCases),

@@ -127,6 +127,90 @@ TEST_F(LookupTest, RefreshesAtEachFileSwitchAndReopensFiles)
     EXPECT_EQ(doc.m_refreshes, (std::vector<std::size_t>{0, 2, 4, 5, 5}));
 }
 
+// A hidden posting of another file switches files as a shown one does.
+TEST_F(LookupTest, HiddenPostingsSwitchFilesToo)
+{
+    WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},
+                                       {Offset1("one apple"), 1, 1, 2},
+                                       {Offset0("look up the"), 2, 0, 0},
+                                       {Offset0("last line"), 8, 0, 2},
+                                       {Offset1("two apples"), 2, 1, 0}}));
+    CCountingDoc doc;
+    Lookup(doc, "apple");
+    EXPECT_EQ(doc.Lines(), (Lines{"apple n. \x82\xE8\x82\xF1\x82\xB2\r\n", "look up the word\r\n", "two apples\r\n"}));
+    // At the first three postings and the fifth, at the end of the gathering
+    // and at the end of the lookup.
+    EXPECT_EQ(doc.m_refreshes, (std::vector<std::size_t>{0, 1, 1, 2, 3, 3}));
+    EXPECT_EQ(doc.m_nPumps, 1 + 5);
+}
+
+// Postings near and far apart, in and out of file order, shown and hidden,
+// lines short, long and cut, a CR LF at every place of a read: every line
+// reads as the file holds it.
+TEST_F(LookupTest, LinesReadAsTheFileHoldsThemWhereverTheyLie)
+{
+    std::string dict;
+    std::vector<std::int32_t> starts;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 3000; ++i) {
+        starts.push_back(static_cast<std::int32_t>(dict.size()));
+        const std::uint32_t kind = next() % 100;
+        const std::size_t length = kind < 2 ? 7000 + next() % 4000 : kind < 10 ? 400 + next() % 3000 : next() % 300;
+        for (std::size_t k = 0; k < length; ++k)
+            dict += static_cast<char>('a' + (i + k) % 26);
+        dict += next() % 3 == 0 ? "\n" : "\r\n";
+    }
+    dict += "tail without end";
+    starts.push_back(static_cast<std::int32_t>(dict.size() - 16));
+    WriteFile("dict0.txt", dict);
+
+    // Expected from the file itself: up to the LF (a CR LF as one), at most
+    // 7998 characters, then CR LF.
+    const auto lineAt = [&dict](std::size_t at) {
+        std::string line;
+        while (at < dict.size() && line.size() < 7998) {
+            if (dict[at] == '\r' && at + 1 < dict.size() && dict[at + 1] == '\n') {
+                ++at;
+                continue;
+            }
+            if (dict[at] == '\n')
+                break;
+            line += dict[at++];
+        }
+        return line + "\r\n";
+    };
+    auto node = std::make_unique<CINode>();
+    node->SetWord("apple");
+    node->m_pOffsets = std::make_unique<COffset>();
+    Lines expected;
+    std::size_t i = 0;
+    for (int n = 0; n < 4000 && i < starts.size(); ++n) {
+        const std::uint32_t step = next() % 100;
+        // Mostly forwards by a line or a few, sometimes far, sometimes back,
+        // sometimes into the middle of a line.
+        i = step < 60 ? i + 1 : step < 80 ? i + next() % 8 : step < 90 ? i + next() % 200 : next() % starts.size();
+        i = std::min(i, starts.size() - 1);
+        std::int32_t offset = starts[i];
+        if (step % 7 == 0)
+            offset += static_cast<std::int32_t>(next() % 5);
+        const std::uint8_t type = next() % 4 == 0 ? 2 : 0;
+        node->m_pOffsets->Add(offset, static_cast<std::uint32_t>(i), 0, type);
+        if (type != 2)
+            expected.push_back(lineAt(static_cast<std::size_t>(offset)));
+    }
+    node->m_pOffsets->Add(static_cast<std::int32_t>(dict.size()) + 10, 1, 0, 0);  // past the end
+    expected.push_back("\r\n");
+    WriteIndex("a", std::move(node));
+
+    CCountingDoc doc;
+    Lookup(doc, "apple");
+    const Lines lines = doc.Lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        ASSERT_EQ(lines[k], expected[k]) << "line " << k;
+}
+
 TEST_F(LookupTest, AbsentWordReadsEverythingAndRefreshes)
 {
     auto root = MakeNode("m", {{0, 1, 0, 0}});
@@ -160,12 +244,16 @@ TEST_F(LookupTest, GatheringEndsQuietlyAtAnUnusableDictionary)
         std::int16_t badFileID;
         std::string descriptorValue;  // for FileID 1; empty: unlisted
         EGatherStop reason;
+        std::uint8_t badType = 0;
     };
+    // A hidden posting gives no line, but its file is looked up all the same.
     const Case cases[] = {
         {"unlisted FileID", 1, "", EGatherStop::unlistedFileID},
         {"vanished dictionary", 1, "gone.txt", EGatherStop::unreadableDictionary},
         {"a folder", 1, "folder", EGatherStop::unreadableDictionary},
         {"negative FileID", -5, "dict1.txt", EGatherStop::unlistedFileID},
+        {"unlisted FileID, hidden", 1, "", EGatherStop::unlistedFileID, 2},
+        {"vanished dictionary, hidden", 1, "gone.txt", EGatherStop::unreadableDictionary, 2},
     };
     std::filesystem::create_directory(Path("folder"));
     for (const Case& c : cases) {
@@ -174,7 +262,7 @@ TEST_F(LookupTest, GatheringEndsQuietlyAtAnUnusableDictionary)
             descriptor += std::to_string(c.badFileID) + "=" + Path(c.descriptorValue) + "\n";
         WriteFile("wdxindex.ini", descriptor);
         WriteIndex("a", MakeNode("apple", {{Offset0("apple n."), 1, 0, 0},
-                                           {0, 1, c.badFileID, 0},
+                                           {0, 1, c.badFileID, c.badType},
                                            {Offset0("look up the"), 2, 0, 0}}));
         CCountingDoc doc;
         EXPECT_EQ(Lookup(doc, "apple"), ELookupStatus::done) << c.name;

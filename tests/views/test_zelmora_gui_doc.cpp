@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -50,6 +52,33 @@ TEST(ZelmoraGuiDocTest, PumpRunsTheEventLoopOnlyOnceItsIntervalHasPassed)
     doc.SetPumpInterval(0);
     doc.PumpOneMessage();
     EXPECT_EQ(delivered, 1);
+}
+
+// The interval counts from the event loop's last turn, wherever it took
+// place: a lookup started by a click (a turn) does not run the loop at its
+// first record, however long ago this document last pumped.
+TEST(ZelmoraGuiDocTest, PumpCountsTheIntervalFromTheEventLoopsLastTurn)
+{
+    CZelmoraGuiDoc doc;
+    doc.SetPumpInterval(400);
+    int delivered = 0;
+    // Nothing ran the loop for longer than the interval: the pump runs it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    QTimer::singleShot(0, [&] { ++delivered; });
+    for (int i = 0; i < 32; ++i)  // the pump reads the clock every few calls
+        doc.PumpOneMessage();
+    EXPECT_EQ(delivered, 1);
+
+    // The loop turned outside the pump, after a long quiet spell of the
+    // document's: its next pump waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    QCoreApplication::processEvents();
+    QTimer::singleShot(0, [&] { ++delivered; });
+    for (int i = 0; i < 32; ++i)
+        doc.PumpOneMessage();
+    EXPECT_EQ(delivered, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 2);
 }
 
 }  // namespace
