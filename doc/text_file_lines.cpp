@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/file_handle.h"
@@ -30,11 +31,73 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 // Reads at a position: pread, or the hook that stands for it.
 using ReadAtFn = std::function<std::size_t(char* dst, std::size_t size, off_t pos)>;
 
+// A segment's bytes through its decoder, as the text reader asks for them.
+class CDecodedSource {
+public:
+    CDecodedSource(CSegmentDecoder& decoder, CTextReader::Source raw, std::function<bool()> interrupted)
+        : m_decoder(decoder), m_raw(std::move(raw)), m_interrupted(std::move(interrupted))
+    {
+    }
+
+    std::size_t Read(char* dst, std::size_t size)
+    {
+        while (m_nUsed == m_out.size()) {
+            if (m_bDone)
+                return 0;
+            m_out.clear();
+            m_nUsed = 0;
+            const std::size_t got = m_raw(m_block.get(), kLoadBufferSize);
+            if (got == 0) {
+                m_bDone = true;
+                if (!m_interrupted())
+                    m_decoder.Finish(m_out);
+            } else if (!m_decoder.Decode(std::string_view(m_block.get(), got), m_out)) {
+                m_bDone = m_bRefused = true;
+                m_out.clear();
+            }
+        }
+        const std::size_t n = std::min(size, m_out.size() - m_nUsed);
+        std::memcpy(dst, m_out.data() + m_nUsed, n);
+        m_nUsed += n;
+        return n;
+    }
+    bool Refused() const { return m_bRefused; }
+
+private:
+    CSegmentDecoder& m_decoder;
+    CTextReader::Source m_raw;
+    std::function<bool()> m_interrupted;
+    // Only the bytes read into it are used: no need to clear it first.
+    std::unique_ptr<char[]> m_block = std::make_unique_for_overwrite<char[]>(kLoadBufferSize);
+    std::string m_out;
+    std::size_t m_nUsed = 0;
+    bool m_bDone = false;
+    bool m_bRefused = false;
+};
+
+// Reads the pieces of `raw` (through `decoder` if there is one) into `list`;
+// false when the decoder refused the bytes.
+bool ReadPieces(CTextReader::Source raw, CSegmentDecoder* decoder, const std::function<bool()>& interrupted,
+                const std::string& path, CSortedStringList& list, const std::function<void()>& pump)
+{
+    if (decoder == nullptr) {
+        CTextReader reader(std::move(raw), path, kLoadBufferSize);
+        ReadTextPieces(reader, list, pump);
+        return true;
+    }
+    CDecodedSource source(*decoder, std::move(raw), interrupted);
+    CTextReader reader([&](char* dst, std::size_t size) { return source.Read(dst, size); }, path,
+                       kLoadBufferSize);
+    ReadTextPieces(reader, list, pump);
+    return !source.Refused();
+}
+
 struct CSegment {
     off_t begin = 0;
     off_t end = -1;  // -1: to the end of the file
     CSortedStringList lines;
     std::exception_ptr error;
+    CSegmentDecoder* decoder = nullptr;  // null: the bytes are the text's
     // The text ends in this segment: a Ctrl-Z, a failed read, the end of the
     // file met before the segment's end (the file shrank), or a stop.
     bool bTextEnds = false;
@@ -117,7 +180,7 @@ void ReadSegment(const ReadAtFn& readAt, const std::string& path, CSegment& segm
     try {
         TryReserve(segment.lines, (segment.end >= 0 ? segment.end : std::max(fileSize, segment.begin)) - segment.begin);
         off_t pos = segment.begin;
-        CTextReader reader(
+        const bool decoded = ReadPieces(
             [&](char* dst, std::size_t size) -> std::size_t {
                 if (segment.end >= 0)
                     size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
@@ -140,8 +203,10 @@ void ReadSegment(const ReadAtFn& readAt, const std::string& path, CSegment& segm
                     endsHere();
                 return got;
             },
-            path, kLoadBufferSize);
-        ReadTextPieces(reader, segment.lines, pump);
+            segment.decoder, [&] { return cut.Before(index) || stop.stop_requested(); }, path, segment.lines, pump);
+        // Bytes not of the decoder's encoding: the text cannot go on.
+        if (!decoded)
+            endsHere();
     } catch (...) {
         segment.error = std::current_exception();
         endsHere();
@@ -165,8 +230,8 @@ void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::fun
     }
 }
 
-void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const CTextLoadHooks& hooks,
-                       const CTextSplit& split)
+std::size_t ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
+                              const CTextLoadHooks& hooks, const CTextSplit& split)
 {
     const ReadAtFn readAt = [&](char* dst, std::size_t size, off_t pos) -> std::size_t {
         return hooks.readAt ? hooks.readAt(fd, dst, size, pos) : ReadAt(fd, dst, size, pos, path);
@@ -192,7 +257,7 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
         if (size > start)
             TryReserve(list, size - start);
         off_t pos = start;
-        CTextReader reader(
+        ReadPieces(
             [&](char* dst, std::size_t want) -> std::size_t {
                 if (hooks.stop.stop_requested())
                     return 0;
@@ -200,14 +265,16 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
                 pos += static_cast<off_t>(got);
                 return got;
             },
-            path, kLoadBufferSize);
-        ReadTextPieces(reader, list, hooks.pump);
-        return;
+            hooks.decoder ? hooks.decoder(0) : nullptr, [&] { return hooks.stop.stop_requested(); }, path, list,
+            hooks.pump);
+        return 1;
     }
     const auto segments = std::make_unique<CSegment[]>(count);
     for (std::size_t i = 0; i < count; ++i) {
         segments[i].begin = starts[i];
         segments[i].end = i + 1 < count ? starts[i + 1] : -1;
+        if (hooks.decoder)
+            segments[i].decoder = hooks.decoder(i);
     }
     CCut cut;
     const std::function<void()> noPump;
@@ -257,4 +324,5 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     list.AppendLists(parts);
     if (error)
         std::rethrow_exception(error);
+    return parts.size();
 }

@@ -147,6 +147,19 @@ ETextEncoding CTextEncodingDetector::Result() const
     return ETextEncoding::cp932;
 }
 
+void CTextEncodingDetector::Join(const CTextEncodingDetector& next)
+{
+    for (std::size_t k = 0; m_nHead < sizeof m_head && k < next.m_nHead; ++k)
+        m_head[m_nHead++] = next.m_head[k];
+    // Bytes after the first bad one or after a Ctrl-Z decide nothing.
+    if (m_bNotUtf8 || m_bEnded)
+        return;
+    m_bNonAscii = m_bNonAscii || next.m_bNonAscii;
+    m_bNotUtf8 = next.m_bNotUtf8;
+    m_bEnded = next.m_bEnded;
+    m_utf8 = next.m_utf8;
+}
+
 ETextEncoding DetectTextEncoding(std::string_view bytes)
 {
     CTextEncodingDetector detector;
