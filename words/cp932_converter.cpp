@@ -235,12 +235,12 @@ bool Convert(CConverter& target, CConverter& source, std::string_view in, std::s
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932)
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out)
 {
-    std::string out;
+    const std::size_t had = out.size();
     // Each input byte yields at most one unit of the BMP: 3 UTF-8 bytes.
-    out.resize(cp932.size() * 3);
-    char* const begin = out.data();
+    out.resize(had + cp932.size() * 3);
+    char* const begin = out.data() + had;
     char* q = begin;
     const auto* const in = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t n = cp932.size();
@@ -254,7 +254,13 @@ std::string Cp932ToUtf8(std::string_view cp932)
         while (i < n && in[i] >= 0x80)
             PutUtf8(NextUnit(in, n, i), q);
     }
-    out.resize(static_cast<std::size_t>(q - begin));
+    out.resize(had + static_cast<std::size_t>(q - begin));
+}
+
+std::string Cp932ToUtf8(std::string_view cp932)
+{
+    std::string out;
+    AppendCp932AsUtf8(cp932, out);
     return out;
 }
 

@@ -13,6 +13,8 @@
 
 // Bytes that CP932 cannot map become U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same, appended to `out`: batch after batch into one buffer.
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out);
 // Empty optional when the input holds a character CP932 cannot represent.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 
