@@ -1,15 +1,10 @@
 #include "words/text_encoding.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
-#include <vector>
 
-#include "base/file_handle.h"
 #include "base/text_reader.h"
 #include "words/cp932_converter.h"
 
@@ -81,9 +76,6 @@ std::size_t PlainAsciiRun(const unsigned char* p, const unsigned char* end)
         ++q;
     return static_cast<std::size_t>(q - p);
 }
-
-// Reading blocks for detection: as large as the text loader's.
-constexpr std::size_t kDetectBlock = 64 * 1024;
 
 }  // namespace
 
@@ -164,22 +156,6 @@ ETextEncoding DetectTextEncoding(std::string_view bytes)
 {
     CTextEncodingDetector detector;
     detector.Feed(bytes);
-    return detector.Result();
-}
-
-ETextEncoding DetectFileEncoding(int fd, const std::string& fileName)
-{
-    CTextEncodingDetector detector;
-    // Only the bytes read into it are used: no need to clear it first.
-    const auto block = std::make_unique_for_overwrite<char[]>(kDetectBlock);
-    off_t pos = 0;
-    while (!detector.Decided()) {
-        const std::size_t got = ReadAt(fd, block.get(), kDetectBlock, pos, fileName);
-        if (got == 0)
-            break;
-        detector.Feed(std::string_view(block.get(), got));
-        pos += static_cast<off_t>(got);
-    }
     return detector.Result();
 }
 

@@ -55,10 +55,6 @@ private:
 
 ETextEncoding DetectTextEncoding(std::string_view bytes);
 
-// Reads the whole file through `fd` (with pread: its position stays) and
-// detects its encoding. Throws CFileException (readError) naming `fileName`.
-ETextEncoding DetectFileEncoding(int fd, const std::string& fileName);
-
 // Converts a text of the given encoding to CP932 piece by piece: a sequence
 // split between two pieces is completed by the next. The byte-order mark is
 // dropped. Bytes that do not decode count as characters CP932 lacks.
