@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/file_handle.h"
@@ -30,11 +31,73 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 // Reads at a position: pread, or the hook that stands for it.
 using ReadAtFn = std::function<std::size_t(char* dst, std::size_t size, off_t pos)>;
 
+// A segment's bytes through its decoder, as the text reader asks for them.
+class CDecodedSource {
+public:
+    CDecodedSource(CSegmentDecoder& decoder, CTextReader::Source raw, std::function<bool()> interrupted)
+        : m_decoder(decoder), m_raw(std::move(raw)), m_interrupted(std::move(interrupted))
+    {
+    }
+
+    std::size_t Read(char* dst, std::size_t size)
+    {
+        while (m_nUsed == m_out.size()) {
+            if (m_bDone)
+                return 0;
+            m_out.clear();
+            m_nUsed = 0;
+            const std::size_t got = m_raw(m_block.get(), kLoadBufferSize);
+            if (got == 0) {
+                m_bDone = true;
+                if (!m_interrupted())
+                    m_decoder.Finish(m_out);
+            } else if (!m_decoder.Decode(std::string_view(m_block.get(), got), m_out)) {
+                m_bDone = m_bRefused = true;
+                m_out.clear();
+            }
+        }
+        const std::size_t n = std::min(size, m_out.size() - m_nUsed);
+        std::memcpy(dst, m_out.data() + m_nUsed, n);
+        m_nUsed += n;
+        return n;
+    }
+    bool Refused() const { return m_bRefused; }
+
+private:
+    CSegmentDecoder& m_decoder;
+    CTextReader::Source m_raw;
+    std::function<bool()> m_interrupted;
+    // Only the bytes read into it are used: no need to clear it first.
+    std::unique_ptr<char[]> m_block = std::make_unique_for_overwrite<char[]>(kLoadBufferSize);
+    std::string m_out;
+    std::size_t m_nUsed = 0;
+    bool m_bDone = false;
+    bool m_bRefused = false;
+};
+
+// Reads the pieces of `raw` (through `decoder` if there is one) into `list`;
+// false when the decoder refused the bytes.
+bool ReadPieces(CTextReader::Source raw, CSegmentDecoder* decoder, const std::function<bool()>& interrupted,
+                const std::string& path, CSortedStringList& list, const std::function<void()>& pump)
+{
+    if (decoder == nullptr) {
+        CTextReader reader(std::move(raw), path, kLoadBufferSize);
+        ReadTextPieces(reader, list, pump);
+        return true;
+    }
+    CDecodedSource source(*decoder, std::move(raw), interrupted);
+    CTextReader reader([&](char* dst, std::size_t size) { return source.Read(dst, size); }, path,
+                       kLoadBufferSize);
+    ReadTextPieces(reader, list, pump);
+    return !source.Refused();
+}
+
 struct CSegment {
     off_t begin = 0;
     off_t end = -1;  // -1: to the end of the file
     CSortedStringList lines;
     std::exception_ptr error;
+    CSegmentDecoder* decoder = nullptr;  // null: the bytes are the text's
     // The text ends in this segment: a Ctrl-Z, a failed read, the end of the
     // file met before the segment's end (the file shrank), or a stop.
     bool bTextEnds = false;
@@ -206,6 +269,24 @@ CBlockRead ReadIntoBlock(const ReadAtFn& readAt, const std::shared_ptr<CTextBloc
     return {};
 }
 
+// Room for the entries of `bytes` bytes of decoded text: a piece stores its
+// bytes and a terminator in place of its LF, or in addition where a long
+// line is cut or the text ends.
+std::size_t EntryBytes(off_t bytes)
+{
+    const auto n = static_cast<std::size_t>(bytes);
+    return n + n / (kMaxTextPiece - 1) + 2;
+}
+
+// A reservation is only a help: the entries find room without it.
+void TryReserve(CSortedStringList& list, off_t bytes)
+{
+    try {
+        list.ReserveBytes(EntryBytes(bytes));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // Reads [begin, end) (end -1: to the end of the file) into `lines` through
 // blocks of text: the first given, a larger one whenever it is full (the
 // file grew meanwhile).
@@ -226,16 +307,49 @@ void ReadTextRows(const ReadAtFn& readAt, std::shared_ptr<CTextBlock> block, off
 
 // Reads one segment into its own list; every failure is kept in the segment.
 // The rows point into `block`, which holds the file from `base` on.
-void ReadSegment(const ReadAtFn& readAt, const std::shared_ptr<CTextBlock>& block, off_t base, CSegment& segment,
-                 std::size_t index, CCut& cut, const std::function<void()>& pump, const std::stop_token& stop)
+void ReadSegment(const ReadAtFn& readAt, const std::string& path, off_t fileSize,
+                 const std::shared_ptr<CTextBlock>& block, off_t base, CSegment& segment, std::size_t index, CCut& cut,
+                 const std::function<void()>& pump, const std::stop_token& stop)
 {
     const auto endsHere = [&] {
         segment.bTextEnds = true;
         cut.At(index);
     };
     try {
-        ReadTextRows(readAt, block, base, segment.begin, segment.end, segment.lines, pump, stop,
-                     [&] { return cut.Before(index); }, endsHere);
+        if (segment.decoder == nullptr) {
+            ReadTextRows(readAt, block, base, segment.begin, segment.end, segment.lines, pump, stop,
+                         [&] { return cut.Before(index); }, endsHere);
+            return;
+        }
+        TryReserve(segment.lines, (segment.end >= 0 ? segment.end : std::max(fileSize, segment.begin)) - segment.begin);
+        off_t pos = segment.begin;
+        const bool decoded = ReadPieces(
+            [&](char* dst, std::size_t size) -> std::size_t {
+                if (segment.end >= 0)
+                    size = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), segment.end - pos));
+                if (size == 0 || cut.Before(index))
+                    return 0;
+                if (stop.stop_requested()) {
+                    endsHere();
+                    return 0;
+                }
+                const std::size_t got = readAt(dst, size, pos);
+                pos += static_cast<off_t>(got);
+                // Nothing before the segment's end: the file shrank, and the
+                // segments after this one may hold what was beyond the new end
+                // or bytes of a text that is no longer there.
+                if (got == 0 && segment.end >= 0)
+                    endsHere();
+                // The reader stops at the first Ctrl-Z it is given; the
+                // segments after this one can stop now.
+                if (segment.end >= 0 && std::memchr(dst, kCtrlZ, got))
+                    endsHere();
+                return got;
+            },
+            segment.decoder, [&] { return cut.Before(index) || stop.stop_requested(); }, path, segment.lines, pump);
+        // Bytes not of the decoder's encoding: the text cannot go on.
+        if (!decoded)
+            endsHere();
     } catch (...) {
         segment.error = std::current_exception();
         endsHere();
@@ -259,8 +373,8 @@ void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::fun
     }
 }
 
-void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const CTextLoadHooks& hooks,
-                       const CTextSplit& split)
+std::size_t ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
+                              const CTextLoadHooks& hooks, const CTextSplit& split)
 {
     const ReadAtFn readAt = [&](char* dst, std::size_t size, off_t pos) -> std::size_t {
         return hooks.readAt ? hooks.readAt(fd, dst, size, pos) : ReadAt(fd, dst, size, pos, path);
@@ -282,17 +396,35 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     // A list that lost its row index gets it back now, while it is small.
     list.BuildRowIndex();
     // One block holds the whole text: the rows point into it, nothing is
-    // copied line by line.
-    const auto block = std::make_shared<CTextBlock>(static_cast<std::size_t>(std::max<off_t>(size - start, 0)));
+    // copied line by line. A decoded text is stored as it is decoded.
+    const auto block = std::make_shared<CTextBlock>(
+        hooks.decoder ? std::size_t{0} : static_cast<std::size_t>(std::max<off_t>(size - start, 0)));
     if (count == 1) {
         // Straight into the list, which then shows the lines as they come.
-        ReadTextRows(readAt, block, start, start, -1, list, hooks.pump, hooks.stop, [] { return false; }, [] {});
-        return;
+        if (!hooks.decoder) {
+            ReadTextRows(readAt, block, start, start, -1, list, hooks.pump, hooks.stop, [] { return false; }, [] {});
+            return 1;
+        }
+        if (size > start)
+            TryReserve(list, size - start);
+        off_t pos = start;
+        ReadPieces(
+            [&](char* dst, std::size_t want) -> std::size_t {
+                if (hooks.stop.stop_requested())
+                    return 0;
+                const std::size_t got = readAt(dst, want, pos);
+                pos += static_cast<off_t>(got);
+                return got;
+            },
+            hooks.decoder(0), [&] { return hooks.stop.stop_requested(); }, path, list, hooks.pump);
+        return 1;
     }
     const auto segments = std::make_unique<CSegment[]>(count);
     for (std::size_t i = 0; i < count; ++i) {
         segments[i].begin = starts[i];
         segments[i].end = i + 1 < count ? starts[i + 1] : -1;
+        if (hooks.decoder)
+            segments[i].decoder = hooks.decoder(i);
     }
     CCut cut;
     const std::function<void()> noPump;
@@ -306,7 +438,7 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
             if (split.bThreads) {
                 try {
                     threads.push_back(std::async(std::launch::async, [&, i] {
-                        ReadSegment(readAt, block, start, segments[i], i, cut, noPump, hooks.stop);
+                        ReadSegment(readAt, path, size, block, start, segments[i], i, cut, noPump, hooks.stop);
                     }));
                     continue;
                 } catch (const std::system_error&) {
@@ -315,9 +447,9 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
             }
             here.push_back(i);
         }
-        ReadSegment(readAt, block, start, segments[0], 0, cut, hooks.pump, hooks.stop);
+        ReadSegment(readAt, path, size, block, start, segments[0], 0, cut, hooks.pump, hooks.stop);
         for (const std::size_t i : here) {
-            ReadSegment(readAt, block, start, segments[i], i, cut, hooks.pump, hooks.stop);
+            ReadSegment(readAt, path, size, block, start, segments[i], i, cut, hooks.pump, hooks.stop);
         }
         for (std::future<void>& thread : threads) {
             while (thread.wait_for(kWaitSlice) != std::future_status::ready) {
@@ -342,4 +474,5 @@ void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
     list.AppendLists(parts);
     if (error)
         std::rethrow_exception(error);
+    return parts.size();
 }

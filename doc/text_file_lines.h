@@ -12,6 +12,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "doc/sorted_string_list.h"
 
@@ -30,6 +31,20 @@ struct CTextSplit {
     bool bThreads = true;
 };
 
+// Turns the bytes of one segment into the bytes of the text as they are read,
+// for a text that is not in CP932. A segment begins at the start of the file
+// or just after an LF.
+class CSegmentDecoder {
+public:
+    virtual ~CSegmentDecoder() = default;
+    // Appends what the next `bytes` of the segment give to `out`. False: the
+    // bytes are not of the encoding, and the segment (and the text) end
+    // before them.
+    virtual bool Decode(std::string_view bytes, std::string& out) = 0;
+    // The segment's bytes are over (not called after a stop or a refusal).
+    virtual void Finish(std::string& out) = 0;
+};
+
 // How the caller keeps its windows alive during a load and ends it early.
 struct CTextLoadHooks {
     // After each piece read on the calling thread.
@@ -44,6 +59,9 @@ struct CTextLoadHooks {
     // Reads as pread does; null: pread itself. Tests put a file that changes
     // under the load here.
     std::function<std::size_t(int fd, char* dst, std::size_t size, off_t pos)> readAt;
+    // The decoder of each segment, asked for in their order before any is
+    // read and kept by the caller; null: the file's bytes are the text's.
+    std::function<CSegmentDecoder*(std::size_t segment)> decoder;
 };
 
 // Appends the pieces `reader` gives to `list`, running `pump` (if set) after
@@ -56,6 +74,7 @@ void ReadTextPieces(CTextReader& reader, CSortedStringList& list, const std::fun
 // a file that shrinks, a stop), the lines are those of a prefix of the text:
 // a segment that ends before its end ends the text there. Throws
 // CFileException (readError) when the file cannot be read, after appending
-// the lines read before the failure.
-void ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list, const CTextLoadHooks& hooks,
-                       const CTextSplit& split = {});
+// the lines read before the failure. Returns how many segments the text is
+// made of: the first ones, the last of them the one it ends in.
+std::size_t ReadTextFileLines(int fd, const std::string& path, CSortedStringList& list,
+                              const CTextLoadHooks& hooks, const CTextSplit& split = {});

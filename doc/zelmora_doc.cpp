@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,43 @@ void CopyTerminated(char (&dst)[kPhraseBufferSize], std::string_view src)
     std::memcpy(dst, src.data(), n);
     std::memset(dst + n, 0, kPhraseBufferSize - n);
 }
+
+// The encoding a byte-order mark at the start of the file gives; cp932 when
+// there is none.
+ETextEncoding MarkedEncoding(int fd, const std::string& path)
+{
+    char head[3];
+    const std::size_t got = ReadAt(fd, head, sizeof head, 0, path);
+    CTextEncodingDetector detector;
+    detector.Feed(std::string_view(head, got));
+    const ETextEncoding encoding = detector.Result();
+    return encoding == ETextEncoding::utf8 ? ETextEncoding::cp932 : encoding;
+}
+
+// One segment of a text that may be UTF-8, converted to CP932 as it is read
+// while its bytes are checked: bytes that are no UTF-8 end it.
+class CUtf8Segment final : public CSegmentDecoder {
+public:
+    CUtf8Segment(ETextEncoding encoding, bool bCheck) : m_transcoder(encoding), m_bCheck(bCheck) {}
+
+    bool Decode(std::string_view bytes, std::string& out) override
+    {
+        if (m_bCheck) {
+            m_detector.Feed(bytes);
+            if (m_detector.NotUtf8())
+                return false;
+        }
+        m_transcoder.Convert(bytes, out);
+        return true;
+    }
+    void Finish(std::string& out) override { m_transcoder.Finish(out); }
+
+    CTextEncodingDetector m_detector;
+    CCp932Transcoder m_transcoder;
+
+private:
+    bool m_bCheck;
+};
 
 }  // namespace
 
@@ -58,9 +96,9 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
     CFileHandle file = OpenRegularFile(path);
     if (!file.IsOpen())
         return false;
-    const ETextEncoding encoding = bDetectEncoding ? DetectFileEncoding(file.Get(), path) : ETextEncoding::cp932;
+    const ETextEncoding marked = bDetectEncoding ? MarkedEncoding(file.Get(), path) : ETextEncoding::cp932;
     if (pInfo)
-        *pInfo = CTextLoadInfo{encoding, 0};
+        *pInfo = CTextLoadInfo{marked, 0};
 
     m_textList.RemoveAll();
     m_loadStops.emplace_back();
@@ -73,12 +111,52 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
         if (pInfo && hooks.stop.stop_requested())
             pInfo->bStopped = true;
     };
-    if (encoding == ETextEncoding::cp932) {
-        const CScopeExit noted(noteStop);
-        ReadTextFileLines(file.Get(), path, m_textList, hooks);
+    const CScopeExit noted(noteStop);
+    if (!bDetectEncoding) {
+        ReadTextFileLines(file.Get(), path, m_textList, hooks, m_textSplit);
+        return true;
+    }
+    if (marked == ETextEncoding::utf16le || marked == ETextEncoding::utf16be) {
+        LoadUtf16Text(file.Get(), path, marked, hooks, pInfo);
         return true;
     }
 
+    // Read as UTF-8 in the segments and threads of a CP932 load, each segment
+    // checking its own bytes; a segment begins after an LF, which no UTF-8
+    // sequence spans. What they found, joined in order, decides.
+    const bool bom = marked == ETextEncoding::utf8Bom;
+    std::deque<CUtf8Segment> segments;
+    hooks.decoder = [&](std::size_t i) {
+        return &segments.emplace_back(i == 0 && bom ? ETextEncoding::utf8Bom : ETextEncoding::utf8, !bom);
+    };
+    const std::size_t used = ReadTextFileLines(file.Get(), path, m_textList, hooks, m_textSplit);
+    ETextEncoding encoding = marked;
+    if (!bom) {
+        CTextEncodingDetector detector = segments.front().m_detector;
+        for (std::size_t i = 1; i < used; ++i)
+            detector.Join(segments[i].m_detector);
+        encoding = detector.Result();
+        // Read as UTF-8, a text of ASCII is the same; any other CP932 text
+        // is read again as it is.
+        if (encoding == ETextEncoding::cp932 && !detector.OnlyAscii()) {
+            m_textList.RemoveAll();
+            hooks.decoder = nullptr;
+            ReadTextFileLines(file.Get(), path, m_textList, hooks, m_textSplit);
+        }
+    }
+    if (pInfo) {
+        pInfo->encoding = encoding;
+        if (encoding != ETextEncoding::cp932) {
+            for (std::size_t i = 0; i < used; ++i)
+                pInfo->nUnconvertible += segments[i].m_transcoder.Unconvertible();
+        }
+    }
+    return true;
+}
+
+void CZelmoraDoc::LoadUtf16Text(int fd, const std::string& path, ETextEncoding encoding, const CTextLoadHooks& hooks,
+                                CTextLoadInfo* pInfo)
+{
     // The converted bytes go through the same text-mode reading as a CP932
     // file's, one block of the file at a time.
     CCp932Transcoder transcoder(encoding);
@@ -88,7 +166,6 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
     std::size_t used = 0;
     off_t filePos = 0;
     bool finished = false;
-    const CScopeExit noted(noteStop);
     CTextReader reader(
         [&](char* dst, std::size_t size) -> std::size_t {
             if (hooks.stop.stop_requested())
@@ -96,7 +173,7 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
             while (used == converted.size() && !finished) {
                 converted.clear();
                 used = 0;
-                const std::size_t got = ReadAt(file.Get(), block.get(), kLoadBufferSize, filePos, path);
+                const std::size_t got = ReadAt(fd, block.get(), kLoadBufferSize, filePos, path);
                 if (got == 0) {
                     transcoder.Finish(converted);
                     finished = true;
@@ -114,7 +191,6 @@ bool CZelmoraDoc::LoadTextFile(const std::string& path, bool bDetectEncoding, CT
     ReadTextPieces(reader, m_textList, hooks.pump);
     if (pInfo)
         pInfo->nUnconvertible = transcoder.Unconvertible();
-    return true;
 }
 
 void CZelmoraDoc::StopTextLoad()

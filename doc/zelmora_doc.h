@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "doc/sorted_string_list.h"
+#include "doc/text_file_lines.h"
 #include "index/string_tree_index.h"
 #include "words/text_encoding.h"
 
 class CByteReader;
 class CByteWriter;
 class CIndexDescriptor;
+struct CTextLoadHooks;
 
 // Capacity of m_firstWord and m_phrase, terminator included.
 inline constexpr std::size_t kPhraseBufferSize = 200;
@@ -165,6 +167,8 @@ public:
     bool m_bHideType2 = true;
     bool m_bLookupBusy = false;
     CSortedStringList m_textList;
+    // How a text load cuts the file into segments read side by side.
+    CTextSplit m_textSplit;
 
 private:
     int m_nBusy = 0;  // loads and lookups under way
@@ -172,6 +176,8 @@ private:
     // The stop of the innermost text load under way (a nested load has its
     // own, and StopTextLoad asks every one).
     std::vector<std::stop_source> m_loadStops;
+    void LoadUtf16Text(int fd, const std::string& path, ETextEncoding encoding, const CTextLoadHooks& hooks,
+                       CTextLoadInfo* pInfo);
     template <bool Phrase>
     void GatherLines(CByteReader& reader, std::string_view key);
     void NoteGatherStop(EGatherStop reason, int fileID, const std::string& dictionaryPath);

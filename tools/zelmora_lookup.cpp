@@ -155,12 +155,21 @@ bool WriteOut(const std::string& bytes)
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
-// Converts in large batches: one converter call per megabyte, not per line.
+// Converts in batches: one call per 64 KB, not per line, into buffers that
+// are used again (fresh pages for a megabyte cost more than the conversion).
 // A batch ends after an LF, which never belongs to a double-byte character.
 bool PrintResults(const CSortedStringList& results, bool raw)
 {
-    constexpr std::size_t kBatch = 1u << 20;
+    constexpr std::size_t kBatch = 64u << 10;
     std::string batch;
+    std::string utf8;
+    const auto write = [&] {
+        if (raw)
+            return WriteOut(batch);
+        utf8.clear();
+        AppendCp932AsUtf8(batch, utf8);
+        return WriteOut(utf8);
+    };
     for (std::string_view entry : results) {
         if (!raw && entry.ends_with("\r\n")) {
             entry.remove_suffix(2);
@@ -170,12 +179,12 @@ bool PrintResults(const CSortedStringList& results, bool raw)
             batch.append(entry);
         }
         if (batch.size() >= kBatch) {
-            if (!WriteOut(raw ? batch : Cp932ToUtf8(batch)))
+            if (!write())
                 return false;
             batch.clear();
         }
     }
-    if (!batch.empty() && !WriteOut(raw ? batch : Cp932ToUtf8(batch)))
+    if (!batch.empty() && !write())
         return false;
     return std::fflush(stdout) == 0;
 }

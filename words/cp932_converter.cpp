@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/file_exception.h"
+#include "words/cp932_table.h"
 #include "words/icu_functions.h"
 
 namespace {
@@ -31,41 +33,26 @@ constexpr char kCp932Name[] = "windows-31j";
 }
 
 // ICU's "windows-31j" table rotates three control codes (0x1A, 0x1C, 0x7F)
-// the way IBM code pages do; Windows maps all of 0x00-0x7F to itself. These
-// tables undo the rotation on the single-byte side of each direction.
-constexpr std::array<unsigned char, 256> MakeIdentity()
+// the way IBM code pages do; Windows maps all of 0x00-0x7F to itself. The
+// decoding table has them put back already; this undoes the rotation on the
+// way to CP932.
+constexpr std::array<unsigned char, 256> MakeCp932Fix()
 {
     std::array<unsigned char, 256> t{};
     for (int i = 0; i < 256; ++i)
         t[i] = static_cast<unsigned char>(i);
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> MakeUtf8Fix()
-{
-    auto t = MakeIdentity();  // ICU gives 0x1A->U+001C, 0x1C->U+007F, 0x7F->U+001A
-    t[0x1C] = 0x1A;
-    t[0x7F] = 0x1C;
-    t[0x1A] = 0x7F;
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> MakeCp932Fix()
-{
-    auto t = MakeIdentity();  // ICU gives U+001A->0x7F, U+001C->0x1A, U+007F->0x1C
+    // ICU gives U+001A->0x7F, U+001C->0x1A, U+007F->0x1C
     t[0x7F] = 0x1A;
     t[0x1A] = 0x1C;
     t[0x1C] = 0x7F;
     return t;
 }
 
-constexpr auto kUtf8Fix = MakeUtf8Fix();
 constexpr auto kCp932Fix = MakeCp932Fix();
 
 bool IsRotatedControl(unsigned char c) { return c == 0x1A || c == 0x1C || c == 0x7F; }
 
-// Both outputs keep those three bytes single: in UTF-8 they never occur inside
-// a multi-byte sequence, in CP932 they are never trail bytes.
+// CP932 keeps those three bytes single: they are never trail bytes.
 void FixControls(std::string& s, const std::array<unsigned char, 256>& table)
 {
     for (char& ch : s) {
@@ -97,6 +84,69 @@ void U_CALLCONV SubstituteQuestionMark(const void* context, UConverterFromUnicod
     ++*static_cast<int*>(const_cast<void*>(context));
     *err = U_ZERO_ERROR;
     Icu().cbFromUWriteBytes(args, "?", 1, 0, err);
+}
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// The table decodes as ICU's converter does: a byte or a pair to one unit, an
+// undecodable sequence to one U+FFFD. A lead byte whose trail does not fit
+// (or that ends the input) is undecodable alone, and the next byte starts
+// anew. Advances `i` past what the unit came from.
+char16_t NextUnit(const unsigned char* in, std::size_t n, std::size_t& i)
+{
+    const unsigned char b = in[i++];
+    const char16_t unit = cp932_table::kSingle[b];
+    if (unit != cp932_table::kMarker)
+        return unit;
+    if (i == n)
+        return kReplacement;
+    const char16_t pair = cp932_table::kPairs[cp932_table::kLeadRow[b]][in[i]];
+    if (pair == cp932_table::kMarker)
+        return kReplacement;
+    ++i;
+    return pair;
+}
+
+constexpr bool AsciiMapsToItself()
+{
+    for (int c = 0; c < 0x80; ++c) {
+        if (cp932_table::kSingle[c] != c)
+            return false;
+    }
+    return true;
+}
+static_assert(AsciiMapsToItself(), "the ASCII runs are copied as they are");
+
+// The length of the run of ASCII bytes at the start of [p, end), taken eight
+// bytes at a time.
+std::size_t AsciiRun(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* q = p;
+    while (end - q >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        if ((w & 0x8080808080808080ull) != 0)
+            break;
+        q += 8;
+    }
+    while (q < end && *q < 0x80)
+        ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
+// A unit of the BMP (the table holds no surrogates) in UTF-8.
+void PutUtf8(char16_t u, char*& q)
+{
+    if (u < 0x80) {
+        *q++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+        *q++ = static_cast<char>(0xC0 | (u >> 6));
+        *q++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        *q++ = static_cast<char>(0xE0 | (u >> 12));
+        *q++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *q++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
 }
 
 class CConverter {
@@ -185,17 +235,32 @@ bool Convert(CConverter& target, CConverter& source, std::string_view in, std::s
 
 }  // namespace
 
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out)
+{
+    const std::size_t had = out.size();
+    // Each input byte yields at most one unit of the BMP: 3 UTF-8 bytes.
+    out.resize(had + cp932.size() * 3);
+    char* const begin = out.data() + had;
+    char* q = begin;
+    const auto* const in = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t n = cp932.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Most of a dictionary's bytes are ASCII, which maps to itself.
+        const std::size_t run = AsciiRun(in + i, in + n);
+        std::memcpy(q, in + i, run);
+        q += run;
+        i += run;
+        while (i < n && in[i] >= 0x80)
+            PutUtf8(NextUnit(in, n, i), q);
+    }
+    out.resize(had + static_cast<std::size_t>(q - begin));
+}
+
 std::string Cp932ToUtf8(std::string_view cp932)
 {
     std::string out;
-    if (cp932.empty())
-        return out;
-    CThreadConverters& cnv = Converters();
-    // Each input byte yields at most one UTF-16 unit of the BMP: 3 UTF-8 bytes.
-    // Undecodable bytes are substituted, so a refusal here is ICU's own fault.
-    if (!Convert(cnv.utf8, cnv.cp932, cp932, cp932.size() * 3, out))
-        cnv.cp932.Fail(U_INVALID_CHAR_FOUND);
-    FixControls(out, kUtf8Fix);
+    AppendCp932AsUtf8(cp932, out);
     return out;
 }
 
@@ -218,27 +283,19 @@ CUtf16Text Cp932ToUtf16(std::string_view cp932)
     if (cp932.empty())
         return result;
     if (cp932.size() > static_cast<std::size_t>(INT_MAX))
-        throw CFileException(CFileException::tooLarge, std::string("ICU converter ") + kCp932Name,
-                             "more than 2 GiB to convert");
-    CThreadConverters& cnv = Converters();
+        throw CFileException(CFileException::tooLarge, "CP932 text", "more than 2 GiB to convert");
     // Every unit comes from at least one byte, so the input size bounds the output.
     result.text.resize(cp932.size());
     result.offsets.resize(cp932.size());
-    UChar* begin = result.text.data();
-    UChar* target = begin;
-    const char* source = cp932.data();
-    UErrorCode err = U_ZERO_ERROR;
-    Icu().toUnicode(cnv.cp932.Get(), &target, begin + result.text.size(), &source, cp932.data() + cp932.size(),
-                    result.offsets.data(), true, &err);
-    if (U_FAILURE(err))
-        cnv.cp932.Fail(err);
-    const auto length = static_cast<std::size_t>(target - begin);
+    const auto* const in = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t n = cp932.size();
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < n;) {
+        result.offsets[length] = static_cast<int>(i);
+        result.text[length++] = NextUnit(in, n, i);
+    }
     result.text.resize(length);
     result.offsets.resize(length);
-    for (char16_t& unit : result.text) {
-        if (unit < 0x80 && IsRotatedControl(static_cast<unsigned char>(unit)))
-            unit = kUtf8Fix[unit];
-    }
     return result;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// CP932 <-> UTF-8 and UTF-16 through ICU's "windows-31j" converter (NEC and IBM
-// extensions included). Used only at the edges: terminal, clipboard, screen.
-// A converter that cannot be loaded or fails inside ICU throws CFileException
-// (cause conversionError, or the cause of loading ICU); bad input never throws.
+// CP932 <-> UTF-8 and UTF-16 as ICU's "windows-31j" converter has them (NEC
+// and IBM extensions included). Used only at the edges: terminal, clipboard,
+// screen. Decoding CP932 goes through a table made from ICU at build time and
+// needs no ICU at run time; the ways to CP932 call ICU, and throw
+// CFileException when it cannot be loaded or fails (cause conversionError, or
+// the cause of loading ICU). Bad input never throws.
 
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 // Bytes that CP932 cannot map become U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same, appended to `out`: batch after batch into one buffer.
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out);
 // Empty optional when the input holds a character CP932 cannot represent.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 

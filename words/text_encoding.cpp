@@ -1,15 +1,10 @@
 #include "words/text_encoding.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
-#include <vector>
 
-#include "base/file_handle.h"
 #include "base/text_reader.h"
 #include "words/cp932_converter.h"
 
@@ -82,9 +77,6 @@ std::size_t PlainAsciiRun(const unsigned char* p, const unsigned char* end)
     return static_cast<std::size_t>(q - p);
 }
 
-// Reading blocks for detection: as large as the text loader's.
-constexpr std::size_t kDetectBlock = 64 * 1024;
-
 }  // namespace
 
 void CTextEncodingDetector::Feed(std::string_view bytes)
@@ -147,26 +139,23 @@ ETextEncoding CTextEncodingDetector::Result() const
     return ETextEncoding::cp932;
 }
 
+void CTextEncodingDetector::Join(const CTextEncodingDetector& next)
+{
+    for (std::size_t k = 0; m_nHead < sizeof m_head && k < next.m_nHead; ++k)
+        m_head[m_nHead++] = next.m_head[k];
+    // Bytes after the first bad one or after a Ctrl-Z decide nothing.
+    if (m_bNotUtf8 || m_bEnded)
+        return;
+    m_bNonAscii = m_bNonAscii || next.m_bNonAscii;
+    m_bNotUtf8 = next.m_bNotUtf8;
+    m_bEnded = next.m_bEnded;
+    m_utf8 = next.m_utf8;
+}
+
 ETextEncoding DetectTextEncoding(std::string_view bytes)
 {
     CTextEncodingDetector detector;
     detector.Feed(bytes);
-    return detector.Result();
-}
-
-ETextEncoding DetectFileEncoding(int fd, const std::string& fileName)
-{
-    CTextEncodingDetector detector;
-    // Only the bytes read into it are used: no need to clear it first.
-    const auto block = std::make_unique_for_overwrite<char[]>(kDetectBlock);
-    off_t pos = 0;
-    while (!detector.Decided()) {
-        const std::size_t got = ReadAt(fd, block.get(), kDetectBlock, pos, fileName);
-        if (got == 0)
-            break;
-        detector.Feed(std::string_view(block.get(), got));
-        pos += static_cast<off_t>(got);
-    }
     return detector.Result();
 }
 

@@ -32,6 +32,16 @@ public:
     // The result for the bytes fed so far, taken as the whole file.
     ETextEncoding Result() const;
 
+    // Takes in what the detector of the bytes that follow this one's found:
+    // as if they had been fed here. Right when this one's bytes end at an LF
+    // (or at the end of the text), which no UTF-8 sequence spans.
+    void Join(const CTextEncodingDetector& next);
+    // A byte UTF-8 does not allow there, before the text's end: no UTF-8.
+    bool NotUtf8() const { return m_bNotUtf8; }
+    // Nothing but ASCII before the text's end: read as UTF-8 or as CP932,
+    // the bytes are the same.
+    bool OnlyAscii() const { return !m_bNonAscii && !m_bNotUtf8 && !m_utf8.InSequence(); }
+
 private:
     void FeedUtf8(unsigned char c);
 
@@ -44,10 +54,6 @@ private:
 };
 
 ETextEncoding DetectTextEncoding(std::string_view bytes);
-
-// Reads the whole file through `fd` (with pread: its position stays) and
-// detects its encoding. Throws CFileException (readError) naming `fileName`.
-ETextEncoding DetectFileEncoding(int fd, const std::string& fileName);
 
 // Converts a text of the given encoding to CP932 piece by piece: a sequence
 // split between two pieces is completed by the next. The byte-order mark is

@@ -146,6 +146,79 @@ TEST_F(TextLoadEncodingTest, InvalidUtf8FarIntoTheFileKeepsCp932)
     EXPECT_EQ(detected.Lines(), plain.Lines());
 }
 
+struct CSplitCase {
+    const char* name;
+    std::string content;
+};
+
+// A line of each kind, then what makes the case; repeated, the lines fill
+// several segments of 256 bytes.
+std::string Lines(int count, const std::string& tail)
+{
+    const std::string kinds[] = {"plain ascii line\r\n", "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D\n",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 ok?\n", "more ascii\n"};
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += kinds[i % std::size(kinds)];
+    return text + tail;
+}
+
+std::string AsciiLines(int count, const std::string& tail)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "only ascii here, line " + std::to_string(i) + "\n";
+    return text + tail;
+}
+
+class SplitLoadTest : public TextLoadEncodingTest, public ::testing::WithParamInterface<CSplitCase> {};
+
+// Read in many segments side by side, each checking its own bytes, a text
+// loads as the whole file detected first and converted in one stream would.
+TEST_P(SplitLoadTest, MatchesTheWholeFileDetectedAndConverted)
+{
+    const std::string& content = GetParam().content;
+    const std::string path = Text("text.txt", content);
+    const ETextEncoding expectedEncoding = DetectTextEncoding(content);
+    std::size_t expectedLacking = 0;
+    const std::string cp932 = expectedEncoding == ETextEncoding::cp932
+                                  ? content
+                                  : TranscodeToCp932(content, expectedEncoding, &expectedLacking);
+    CPumpCountingDoc oracle;
+    oracle.m_textSplit.nMaxSegments = 1;
+    ASSERT_TRUE(oracle.LoadTextFile(Text("oracle.txt", cp932)));
+
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads ? "threads" : "one thread");
+        CPumpCountingDoc doc;
+        doc.m_textSplit = CTextSplit{256, 8, threads};
+        CTextLoadInfo info;
+        ASSERT_TRUE(doc.LoadTextFile(path, true, &info));
+        EXPECT_EQ(info.encoding, expectedEncoding);
+        EXPECT_EQ(info.nUnconvertible, expectedLacking);
+        EXPECT_EQ(doc.Lines(), oracle.Lines());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitLoadTest,
+    ::testing::Values(CSplitCase{"Utf8Throughout", Lines(200, "last")},
+                      CSplitCase{"InvalidInTheLastSegment", Lines(200, "\x82\xA0\n")},
+                      CSplitCase{"CtrlZBeforeTheInvalidByte", Lines(60, "end\x1A") + Lines(100, "\x82\xA0")},
+                      CSplitCase{"NonAsciiOnlyAtTheEnd", AsciiLines(100, "caf\xC3\xA9\n")},
+                      CSplitCase{"Cp932OnlyAtTheEnd", AsciiLines(100, "\x93\xFA\x96\x7B\n")},
+                      CSplitCase{"ControlCodeFarIn", Lines(100, "\xC2\x85\n") + Lines(50, "")},
+                      CSplitCase{"EndsInsideASequence", Lines(200, "\xE6\x97")},
+                      CSplitCase{"BomThenInvalidBytes", "\xEF\xBB\xBF" + Lines(200, "\x82\xA0\n")},
+                      CSplitCase{"Cp932Throughout", [] {
+                                     std::string s;
+                                     for (int i = 0; i < 300; ++i)
+                                         s += "\x93\xFA\x96\x7B\x8C\xEA line\r\n";
+                                     return s;
+                                 }()},
+                      CSplitCase{"AsciiThroughout", AsciiLines(300, "")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextLoadEncodingTest, MissingFileChangesNothing)
 {
     CPumpCountingDoc doc;

@@ -1,6 +1,7 @@
 // The converter over an ICU binding that this test controls: a library that
 // does not load, one that lacks a function, and conversions that fail inside
-// ICU. Every failure is the project's error; none gives an empty result.
+// ICU. Every failure is the project's error; none gives an empty result. The
+// decoding of CP932 needs no ICU and is untouched by all of them.
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,11 @@ TEST_P(IcuFailure, EveryConversionThrowsTheProjectsError)
     const FaultRow& row = GetParam();
     g_fault = row.fault;
     std::string what;
-    EXPECT_EQ(ErrorOf([] { Cp932ToUtf8("look up"); }, what), row.cause);
-    EXPECT_NE(what.find(row.named), std::string::npos) << what;
     EXPECT_EQ(ErrorOf([] { Utf8ToCp932("りんご"); }, what), row.cause);
-    EXPECT_EQ(ErrorOf([] { Cp932ToUtf16("\x82\xA0"); }, what), row.cause);
+    EXPECT_NE(what.find(row.named), std::string::npos) << what;
     EXPECT_EQ(ErrorOf([] { Utf16ToCp932(u"あ"); }, what), row.cause);
+    EXPECT_EQ(Cp932ToUtf8("a\x82\xA0\x80"), "aあ\uFFFD");
+    EXPECT_EQ(Cp932ToUtf16("\x82\xA0").text, u"あ");
 
     // Once the fault is gone the same thread converts again.
     g_fault = EFault::none;
