@@ -51,7 +51,7 @@ def main():
                 x.click(px * k, py * k, button=button, repeat=repeat)
 
             # A double-click on the document window's title bar maximizes it.
-            frame = app.accessible("the document window", role="frame", name="Zelmor1")
+            frame = app.accessible("the document window", role="frame", startswith="Zelmor1")
             fx, fy, fw, _ = at.extents(frame)
             click(fx + fw // 2, fy + 8, repeat=2)
             results = app.accessible("the result pane", name="辞書引きの結果")
