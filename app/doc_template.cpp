@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <exception>
 
-#include "profile/reading_options.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
-#include "ui/user_feedback.h"
+#include "profile/reading_options.h"
+#include "res/string_table.h"
 #include "ui/gui_message.h"
 #include "ui/status_message.h"
-#include "res/string_table.h"
+#include "ui/user_feedback.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "views/zelmora_gui_doc.h"
 #include "views/split_frame.h"
+#include "views/zelmora_gui_doc.h"
 
 class QMdiArea;
 

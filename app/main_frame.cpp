@@ -19,18 +19,18 @@
 
 #include <algorithm>
 
-#include "ui/command_router.h"
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
-#include "profile/reading_options.h"
 #include "app/recent_file_list.h"
-#include "ui/resource.h"
-#include "ui/window_placement.h"
-#include "ui/user_feedback.h"
-#include "views/zelmora_gui_doc.h"
+#include "profile/reading_options.h"
 #include "res/string_table.h"
+#include "ui/command_router.h"
+#include "ui/resource.h"
+#include "ui/user_feedback.h"
+#include "ui/window_placement.h"
 #include "views/dropped_files.h"
 #include "views/split_frame.h"
+#include "views/zelmora_gui_doc.h"
 
 // The icons live in the library's resources.
 static void InitResources() { Q_INIT_RESOURCE(zelmora); }

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/cmd_target.h"
 #include "app/command_table.h"
 #include "app/key_state.h"
+#include "ui/cmd_target.h"
 
 class CCommandRouter;
 class CDocTemplate;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/recent_file_list.h"
 #include "ui/cmd_target.h"
 #include "ui/command_router.h"
-#include "app/recent_file_list.h"
 #include "views/split_frame.h"
 
 class CDocTemplate;

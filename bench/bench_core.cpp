@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "profile/reading_options.h"
-#include "doc/sorted_string_list.h"
-#include "doc/zelmora_doc.h"
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "base/file_handle.h"
+#include "doc/sorted_string_list.h"
+#include "doc/zelmora_doc.h"
 #include "index/string_tree_index.h"
+#include "profile/reading_options.h"
 #include "words/word_extraction.h"
 
 namespace {

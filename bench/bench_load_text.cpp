@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
+#include "doc/zelmora_doc.h"
 
 int main(int argc, char** argv)
 {

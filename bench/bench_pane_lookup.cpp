@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/user_feedback.h"
 #include "gui_bench_support.h"
+#include "ui/user_feedback.h"
 #include "views/row_layout.h"
 #include "words/char_class.h"
 

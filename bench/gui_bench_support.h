@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "views/zelmora_gui_doc.h"
 #include "views/zel_disp_view.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/zelmora_view.h"
 
 // Offscreen unless a display was chosen; a fresh profile folder unless one

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/file_exception.h"
-#include "doc/zelmora_doc.h"
 #include "doc/entry_lookup.h"
+#include "doc/zelmora_doc.h"
 #include "words/char_class.h"
 #include "words/english_morphology.h"
 #include "words/word_extraction.h"

@@ -8,8 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
-#include "ui/user_feedback.h"
 #include "doc/zelmora_doc.h"
+#include "ui/user_feedback.h"
 
 namespace {
 

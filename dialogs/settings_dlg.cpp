@@ -6,11 +6,11 @@
 
 #include <sys/stat.h>
 
+#include "dialogs/byte_limit_validator.h"
+#include "dialogs/select_dir_dlg.h"
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
-#include "dialogs/byte_limit_validator.h"
 #include "ui/user_feedback.h"
-#include "dialogs/select_dir_dlg.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "profile/profile_keys.h"
 #include "base/byte_writer.h"
 #include "base/file_handle.h"
 #include "base/save_file.h"
@@ -18,6 +17,7 @@
 #include "base/text_reader.h"
 #include "doc/text_file_lines.h"
 #include "index/index_paths.h"
+#include "profile/profile_keys.h"
 
 namespace {
 

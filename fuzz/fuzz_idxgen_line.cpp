@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "base/byte_reader.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "fuzz_support.h"
+#include "index/index_builder.h"
 #include "index/index_paths.h"
 #include "index/string_tree_index.h"
-#include "index/index_builder.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "doc/zelmora_doc.h"
-#include "fuzz_support.h"
 #include "base/byte_reader.h"
 #include "base/file_exception.h"
 #include "base/file_handle.h"
+#include "doc/zelmora_doc.h"
+#include "fuzz_support.h"
 #include "index/string_tree_index.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_writer.h"
+#include "doc/entry_lookup.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
-#include "base/byte_writer.h"
 #include "index/index_paths.h"
-#include "doc/entry_lookup.h"
 #include "index/string_tree_index.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"

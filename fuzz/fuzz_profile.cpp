@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
 #include "index/index_paths.h"
+#include "profile/profile.h"
 #include "words/char_class.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "base/text_reader.h"
 #include "doc/zelmora_doc.h"
 #include "fuzz_support.h"
 #include "words/text_encoding.h"
-#include "base/file_handle.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "base/byte_writer.h"
+#include "fuzz_support.h"
 #include "index/string_tree_index.h"
 
 namespace {

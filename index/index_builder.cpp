@@ -13,7 +13,6 @@
 #include <system_error>
 #include <utility>
 
-#include "profile/profile.h"
 #include "base/byte_writer.h"
 #include "base/c_string.h"
 #include "base/file_exception.h"
@@ -24,6 +23,7 @@
 #include "index/index_paths.h"
 #include "index/index_word_table.h"
 #include "index/string_tree_index.h"
+#include "profile/profile.h"
 #include "words/char_class.h"
 #include "words/word_extraction.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "profile/profile.h"
 #include "base/file_handle.h"
+#include "profile/profile.h"
 #include "words/char_class.h"
 
 namespace {

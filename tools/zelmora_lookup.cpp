@@ -18,20 +18,20 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_exception.h"
+#include "base/file_handle.h"
+#include "doc/entry_lookup.h"
+#include "doc/inflected_lookup.h"
+#include "doc/zelmora_doc.h"
+#include "index/index_commit.h"
+#include "index/index_paths.h"
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
 #include "profile/reading_options.h"
-#include "doc/zelmora_doc.h"
-#include "base/file_exception.h"
-#include "base/file_handle.h"
-#include "index/index_commit.h"
-#include "index/index_paths.h"
-#include "doc/inflected_lookup.h"
-#include "doc/entry_lookup.h"
+#include "tools/tool_output.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"
 #include "words/utf8_decoder.h"
-#include "tools/tool_output.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "profile/profile.h"
-#include "ui/dialog_look.h"
 #include "res/string_table.h"
+#include "ui/dialog_look.h"
 
 namespace {
 

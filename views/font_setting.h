@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "profile/profile_keys.h"
-#include "views/color_setting.h"
 #include "ui/log_font.h"
+#include "views/color_setting.h"
 
 class CFontSetting {
 public:

@@ -15,15 +15,15 @@
 #include <memory>
 #include <thread>
 
-#include "ui/resource.h"
 #include "base/processors.h"
 #include "profile/reading_options.h"
-#include "ui/user_feedback.h"
 #include "res/string_table.h"
+#include "ui/resource.h"
+#include "ui/user_feedback.h"
 #include "views/dropped_files.h"
 #include "views/line_pane_accessible.h"
-#include "views/real_pane_dialogs.h"
 #include "views/printed_file.h"
+#include "views/real_pane_dialogs.h"
 #include "views/row_layout.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "ui/cmd_target.h"
-#include "views/zelmora_gui_doc.h"
+#include "ui/log_font.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
-#include "ui/log_font.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
+#include "views/zelmora_gui_doc.h"
 #include "words/word_marks.h"
 
 class QPaintDevice;

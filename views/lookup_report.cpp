@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "doc/inflected_lookup.h"
+#include "index/index_paths.h"
 #include "profile/reading_options.h"
 #include "views/zelmora_gui_doc.h"
-#include "index/index_paths.h"
-#include "doc/inflected_lookup.h"
 #include "words/char_class.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"

@@ -8,17 +8,17 @@
 
 #include <algorithm>
 
+#include "doc/text_find.h"
 #include "profile/reading_options.h"
+#include "res/string_table.h"
 #include "ui/resource.h"
 #include "ui/user_feedback.h"
-#include "doc/text_find.h"
-#include "res/string_table.h"
-#include "views/find_bar.h"
-#include "words/cp932_converter.h"
 #include "ui/window_placement.h"
-#include "views/zelmora_gui_doc.h"
+#include "views/find_bar.h"
 #include "views/zel_disp_view.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/zelmora_view.h"
+#include "words/cp932_converter.h"
 
 // The icons live in the library's resources.
 static void InitResources() { Q_INIT_RESOURCE(zelmora); }

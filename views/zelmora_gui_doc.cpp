@@ -11,16 +11,16 @@
 #include <exception>
 #include <utility>
 
-#include "profile/profile_keys.h"
-#include "profile/reading_options.h"
-#include "ui/resource.h"
 #include "base/file_exception.h"
 #include "base/scope_guard.h"
 #include "dialogs/clipboard_dlg.h"
-#include "ui/user_feedback.h"
+#include "profile/profile_keys.h"
+#include "profile/reading_options.h"
 #include "ui/file_dialogs.h"
 #include "ui/gui_message.h"
+#include "ui/resource.h"
 #include "ui/status_message.h"
+#include "ui/user_feedback.h"
 #include "views/lookup_report.h"
 #include "words/cp932_converter.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/cmd_target.h"
 #include "dialogs/translation_aid_dlg.h"
 #include "doc/inflected_lookup.h"
 #include "doc/zelmora_doc.h"
+#include "ui/cmd_target.h"
 #include "views/lookup_history.h"
 
 class CZelmoraGuiDoc;

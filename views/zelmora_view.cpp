@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/scope_guard.h"
+#include "doc/entry_lookup.h"
 #include "profile/profile_keys.h"
 #include "profile/reading_options.h"
-#include "base/scope_guard.h"
-#include "ui/user_feedback.h"
-#include "doc/entry_lookup.h"
 #include "res/string_table.h"
+#include "ui/user_feedback.h"
 #include "views/lookup_report.h"
 #include "views/real_pane_dialogs.h"
 #include "views/row_layout.h"

@@ -1,8 +1,8 @@
 // The four recent files and how they reach the profile.
 #include <algorithm>
 
-#include "profile/profile.h"
 #include "app/recent_file_list.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 
 namespace {

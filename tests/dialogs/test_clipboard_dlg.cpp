@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "dialog_test_util.h"
-#include "views/zelmora_gui_doc.h"
 #include "support/message_recorder.h"
 #include "support/temp_profile.h"
+#include "views/zelmora_gui_doc.h"
 
 namespace {
 

@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "dialog_test_util.h"
 #include "app/about_dlg.h"
+#include "dialog_test_util.h"
 #include "dialogs/clipboard_dlg.h"
 #include "dialogs/manual_word_dlg.h"
-#include "ui/user_feedback.h"
 #include "dialogs/select_dir_dlg.h"
 #include "dialogs/settings_dlg.h"
 #include "dialogs/translation_aid_dlg.h"
-#include "views/zelmora_gui_doc.h"
 #include "support/message_recorder.h"
 #include "support/temp_profile.h"
+#include "ui/user_feedback.h"
+#include "views/zelmora_gui_doc.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "dialog_test_util.h"
 #include "dialogs/settings_dlg.h"
+#include "support/message_recorder.h"
 #include "support/temp_profile.h"
 #include "views/real_pane_dialogs.h"
-#include "support/message_recorder.h"
 
 namespace {
 

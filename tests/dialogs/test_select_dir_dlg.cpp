@@ -19,8 +19,8 @@
 #include "dialog_test_util.h"
 #include "support/file_util.h"
 #include "support/message_recorder.h"
-#include "support/unprivileged.h"
 #include "support/temp_profile.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 

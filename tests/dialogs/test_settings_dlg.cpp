@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "profile/profile.h"
 #include "dialog_test_util.h"
 #include "dialogs/select_dir_dlg.h"
+#include "profile/profile.h"
 #include "support/file_util.h"
 #include "support/message_recorder.h"
 #include "support/temp_profile.h"

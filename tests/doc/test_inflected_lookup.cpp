@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "doc/entry_lookup.h"
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
 #include "index/index_paths.h"
-#include "doc/entry_lookup.h"
 #include "support/index_fixture.h"
 #include "words/cp932_converter.h"
 #include "words/english_morphology.h"

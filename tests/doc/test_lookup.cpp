@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile.h"
-#include "doc/zelmora_doc.h"
 #include "base/file_exception.h"
+#include "doc/zelmora_doc.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 
 namespace {

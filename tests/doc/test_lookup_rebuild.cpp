@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/file_exception.h"
+#include "doc/entry_lookup.h"
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
 #include "index/index_commit.h"
 #include "index/index_paths.h"
-#include "doc/entry_lookup.h"
 #include "support/index_fixture.h"
 
 namespace {

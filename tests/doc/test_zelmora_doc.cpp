@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile.h"
 #include "base/byte_writer.h"
 #include "base/file_exception.h"
 #include "base/save_file.h"
+#include "profile/profile.h"
 #include "support/file_util.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "profile/profile.h"
 #include "base/file_exception.h"
+#include "doc/entry_lookup.h"
 #include "doc/zelmora_doc.h"
 #include "index/index_paths.h"
-#include "doc/entry_lookup.h"
+#include "profile/profile.h"
 #include "support/built_index.h"
 #include "support/file_util.h"
 #include "support/index_fixture.h"

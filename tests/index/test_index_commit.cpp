@@ -21,10 +21,10 @@
 
 #include "base/file_exception.h"
 #include "base/save_file.h"
+#include "doc/entry_lookup.h"
 #include "doc/zelmora_doc.h"
 #include "index/index_builder.h"
 #include "index/index_paths.h"
-#include "doc/entry_lookup.h"
 #include "support/built_index.h"
 #include "support/file_util.h"
 #include "support/index_fixture.h"

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "ui/cmd_target.h"
 #include "app/doc_template.h"
 #include "app/main_frame.h"
-#include "profile/profile.h"
-#include "ui/resource.h"
-#include "ui/window_placement.h"
 #include "app/zelmora_app.h"
 #include "base/file_exception.h"
-#include "views/zelmora_gui_doc.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 #include "support/modal_driver.h"
+#include "ui/cmd_target.h"
+#include "ui/resource.h"
+#include "ui/window_placement.h"
 #include "views/split_frame.h"
+#include "views/zelmora_gui_doc.h"
 
 // The window placement sees screens of these areas (the first the primary)
 // while the object lives.

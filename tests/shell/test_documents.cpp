@@ -11,10 +11,10 @@
 
 #include <filesystem>
 
-#include "ui/file_dialogs.h"
 #include "shell/shell_support.h"
 #include "support/file_util.h"
 #include "support/gui_wait.h"
+#include "ui/file_dialogs.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include <set>
 
-#include "ui/file_dialogs.h"
-#include "ui/gui_message.h"
-#include "ui/status_message.h"
 #include "shell/shell_support.h"
 #include "support/gui_wait.h"
 #include "support/unprivileged.h"
+#include "ui/file_dialogs.h"
+#include "ui/gui_message.h"
+#include "ui/status_message.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "app/instance_channel.h"
-#include "profile/reading_options.h"
 #include "index/index_builder.h"
+#include "profile/reading_options.h"
 #include "shell/shell_support.h"
 #include "support/gui_wait.h"
 #include "views/zelmora_view.h"

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "profile/reading_options.h"
 #include "dialogs/settings_dlg.h"
+#include "profile/reading_options.h"
 #include "shell/shell_support.h"
 #include "support/wait_for.h"
 #include "views/preview_pages.h"

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "profile/profile.h"
 #include "index/index_builder.h"
+#include "profile/profile.h"
 #include "support/index_fixture.h"
 #include "support/run_program.h"
 

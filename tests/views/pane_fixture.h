@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "profile/profile.h"
-#include "ui/user_feedback.h"
-#include "views/zelmora_gui_doc.h"
 #include "support/index_fixture.h"
+#include "ui/user_feedback.h"
 #include "views/real_pane_dialogs.h"
 #include "views/zel_disp_view.h"
+#include "views/zelmora_gui_doc.h"
 #include "views/zelmora_view.h"
 #include "words/cp932_converter.h"
 

@@ -9,9 +9,9 @@
 
 #include "profile/profile.h"
 #include "support/index_fixture.h"
+#include "ui/log_font.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
-#include "ui/log_font.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "profile/profile.h"
-#include "views/font_setting.h"
+#include "support/temp_profile.h"
 #include "ui/log_font.h"
 #include "ui/pane_dialogs.h"
-#include "support/temp_profile.h"
+#include "views/font_setting.h"
 
 namespace {
 

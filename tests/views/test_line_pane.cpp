@@ -15,11 +15,11 @@
 #include <map>
 
 #include "pane_fixture.h"
+#include "profile/reading_options.h"
 #include "ui/resource.h"
+#include "views/printed_file.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
-#include "profile/reading_options.h"
-#include "views/printed_file.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <csignal>
 #include <filesystem>
 
-#include "ui/resource.h"
 #include "dialogs/settings_dlg.h"
 #include "pane_fixture.h"
+#include "res/string_table.h"
+#include "support/file_util.h"
+#include "ui/resource.h"
 #include "views/font_dlg.h"
 #include "views/preview_pages.h"
 #include "views/print_preview_frame.h"
 #include "views/printed_file.h"
-#include "res/string_table.h"
-#include "support/file_util.h"
 
 namespace {
 

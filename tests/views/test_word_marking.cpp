@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/status_message.h"
 #include "pane_fixture.h"
+#include "ui/status_message.h"
 #include "views/lookup_report.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/resource.h"
 #include "pane_fixture.h"
+#include "ui/resource.h"
 #include "views/row_wrap.h"
 
 namespace {
