@@ -14,7 +14,7 @@
 #     window (bench/minimal_window), both under Xvfb, timed by
 #     bench/first_paint from outside (X DAMAGE)               target <= 1.2
 #   5 double-click to painted results       bench/lookup_compare.sh, if there
-#   6 open a 100 MB CP932 text and paint it bench/open_text_compare.sh, if there
+#   6 open a 100 MB CP932 text and paint it bench/open_compare.sh, if there
 #   7 load a 100 MB UTF-8 text vs iconv     bench/encoding_compare.sh, if there
 #   8 zelmora-idxgen on EDICT vs `tr -cs A-Za-z '\n' < D | LC_ALL=C sort -u`
 #                                                             target <= 0.5
@@ -180,7 +180,7 @@ else
 fi
 
 echo
-for spec in "5 lookup_compare" "6 open_text_compare" "7 encoding_compare"; do
+for spec in "5 lookup_compare" "6 open_compare" "7 encoding_compare"; do
     read -r n name <<<"$spec"
     if [ -x "$ROOT/bench/$name.sh" ] || [ -f "$ROOT/bench/$name.sh" ]; then
         echo "== $n: bench/$name.sh"
