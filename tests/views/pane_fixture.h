@@ -16,6 +16,7 @@
 
 #include "profile/profile.h"
 #include "support/index_fixture.h"
+#include "ui/status_message.h"
 #include "ui/user_feedback.h"
 #include "views/real_pane_dialogs.h"
 #include "views/zel_disp_view.h"
@@ -145,6 +146,15 @@ protected:
         m_pDoc->UpdateAllViews();
     }
 
+    // The profile's index directory on an index of `dict`, stored as
+    // "dict.txt" in the test's folder.
+    void UseDictionary(const std::string& dict)
+    {
+        WriteFile("dict.txt", dict);
+        WriteDescriptor({"dict.txt"});
+        ASSERT_TRUE(WriteProfileString("Index", "Dir", Prefix()));
+    }
+
     // Lets queued updates and paints run.
     static void Settle()
     {
@@ -172,6 +182,23 @@ protected:
 private:
     IUserFeedback* m_pPreviousFeedback = nullptr;
     IPaneDialogs* m_pPreviousDialogs = nullptr;
+};
+
+// The status messages shown while it lives, in place of the status bar.
+class CStatusRecorder {
+public:
+    CStatusRecorder()
+        : m_previous(SetStatusMessageSink([this](const QString& text) { m_messages.push_back(text.toStdString()); }))
+    {
+    }
+    ~CStatusRecorder() { SetStatusMessageSink(m_previous); }
+    CStatusRecorder(const CStatusRecorder&) = delete;
+    CStatusRecorder& operator=(const CStatusRecorder&) = delete;
+
+    std::vector<std::string> m_messages;
+
+private:
+    StatusMessageSink m_previous;
 };
 
 inline QRgb Rgb(COLORREF cr)

@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         CPaneTest::SetUp();
-        m_previousSink = SetStatusMessageSink([this](const QString& text) { m_status.push_back(text.toStdString()); });
-        WriteFile("dict.txt", m_dict);
-        WriteDescriptor({"dict.txt"});
-        ASSERT_TRUE(WriteProfileString("Index", "Dir", Prefix()));
+        UseDictionary(m_dict);
         // "exits" has one line, its base form "exit" three.
         std::unique_ptr<CINode> root = MakeNode("exits", {{Offset(kExits), 1, 0, 0}});
         root->m_pLess = MakeNode("exit", {{Offset(kNoun), 2, 0, 0}, {Offset(kVerb), 3, 0, 0}, {Offset(kPoll), 4, 0, 0}});
@@ -30,11 +27,6 @@ protected:
         // Red on white, so a pixel tells marked from unmarked.
         ASSERT_TRUE(WriteProfileString("Color", "HlTxtColor", "255"));
         ASSERT_TRUE(WriteProfileString("Color", "HlBkColor", "16777215"));
-    }
-    void TearDown() override
-    {
-        SetStatusMessageSink(m_previousSink);
-        CPaneTest::TearDown();
     }
 
     std::int32_t Offset(const char* line) const { return static_cast<std::int32_t>(m_dict.find(line)); }
@@ -75,10 +67,8 @@ protected:
     static constexpr const char* kVerb = "exit v. to leave";
     static constexpr const char* kPoll = "exit poll n. a survey";
     const std::string m_dict = std::string(kExits) + "\r\n" + kNoun + "\r\n" + kVerb + "\r\n" + kPoll + "\r\n";
-    std::vector<std::string> m_status;
-
-private:
-    StatusMessageSink m_previousSink;
+    CStatusRecorder m_recorder;
+    std::vector<std::string>& m_status = m_recorder.m_messages;
 };
 
 TEST_F(BaseFormHintTest, TheHintNamesTheBaseFormAndTheCommandAddsItsLinesMarked)

@@ -194,9 +194,7 @@ protected:
     void SetUp() override
     {
         CPaneTest::SetUp();
-        WriteFile("dict.txt", m_dict);
-        WriteDescriptor({"dict.txt"});
-        ASSERT_TRUE(WriteProfileString("Index", "Dir", Prefix()));
+        UseDictionary(m_dict);
         WriteFile("$$TMP$$.c", StoreTree(MakeNode("cat", {{Offset("cat n."), 1, 0, 0}, {Offset("cats pl."), 2, 0, 0}})));
         WriteFile("$$TMP$$.l", StoreTree(MakeNode("look", {{Offset("look up the"), 3, 0, 0},
                                                              {Offset("look upon"), 4, 0, 0},

@@ -22,17 +22,9 @@ protected:
     void SetUp() override
     {
         CPaneTest::SetUp();
-        m_previousSink = SetStatusMessageSink([this](const QString& text) { m_status.push_back(text.toStdString()); });
-        WriteFile("dict.txt", m_dict);
-        WriteDescriptor({"dict.txt"});
-        ASSERT_TRUE(WriteProfileString("Index", "Dir", Prefix()));
+        UseDictionary(m_dict);
         WriteFile("$$TMP$$.h", StoreTree(MakeNode("harbour", {{Offset(kLine1), 1, 0, 0}, {Offset(kLine2), 2, 0, 0}})));
         WriteFile("$$TMP$$.o", StoreTree(MakeNode("of", {{Offset(kLine2), 2, 0, 0}, {Offset(kLine3), 3, 0, 0}})));
-    }
-    void TearDown() override
-    {
-        SetStatusMessageSink(m_previousSink);
-        CPaneTest::TearDown();
     }
 
     // Marks drawn red on white, so a pixel tells marked from unmarked.
@@ -83,10 +75,8 @@ protected:
     static constexpr const char* kLine2 = "harbours of the harbour";
     static constexpr const char* kLine3 = "of course";
     const std::string m_dict = std::string(kLine1) + "\r\n" + kLine2 + "\r\n" + kLine3 + "\r\n";
-    std::vector<std::string> m_status;
-
-private:
-    StatusMessageSink m_previousSink;
+    CStatusRecorder m_recorder;
+    std::vector<std::string>& m_status = m_recorder.m_messages;
 };
 
 TEST_F(WordMarkingTest, EveryWholeWordOccurrenceIsDrawnInTheHighlightColours)
