@@ -33,3 +33,26 @@ std::size_t ReadAt(int fd, void* dst, std::size_t size, off_t pos, const std::st
             ThrowErrno(CFileException::readError, path, errno);
     }
 }
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    CFileHandle file = OpenRegularFile(path);
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    try {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const std::size_t n = ReadAt(file.Get(), text.data() + done, text.size() - done,
+                                         static_cast<off_t>(done), path);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        text.resize(done);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    return text;
+}

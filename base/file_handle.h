@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,3 +45,6 @@ CFileHandle OpenRegularFile(const std::string& path);
 // pread that goes on after a signal: the number of bytes read (0 at the end).
 // Throws CFileException (readError, naming `path`) when the read fails.
 std::size_t ReadAt(int fd, void* dst, std::size_t size, off_t pos, const std::string& path);
+
+// The whole of a regular file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -1,17 +1,14 @@
 #include "words/english_morphology.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
-#include "base/file_exception.h"
 #include "base/file_handle.h"
-#include "base/text_reader.h"
 #include "words/char_class.h"
 
 namespace {
@@ -46,30 +43,6 @@ constexpr const char* kIndexFiles[] = {"index.noun", "index.verb", "index.adj", 
 // (executable, newline); shorter ones are fragments (tu, fi, ber).
 constexpr std::size_t kUnlistedMinLength = 4;
 
-// The whole of a file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    CFileHandle file = OpenRegularFile(path);
-    struct stat st {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    try {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const std::size_t n = ReadAt(file.Get(), text.data() + done, text.size() - done,
-                                         static_cast<off_t>(done), path);
-            if (n == 0)
-                break;
-            done += n;
-        }
-        text.resize(done);
-    } catch (const CFileException&) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 // True when `word` ends with `suffix` and the suffix begins a character of its
 // own (its first byte is not the second byte of a double-byte character).
 bool EndsWithCharacters(std::string_view word, std::string_view suffix)
@@ -97,32 +70,11 @@ std::optional<std::string> PossessiveStem(const std::string& word)
     return std::nullopt;
 }
 
-// One line of an exception list: the inflected form, then its base forms,
-// separated by blanks. Multi-word entries (joined by '_') never match a single
-// word and are skipped.
-void SplitFields(std::string_view line, std::vector<std::string>& fields)
-{
-    fields.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
-            ++j;
-        if (j > i)
-            fields.emplace_back(line.substr(i, j - i));
-        i = j;
-    }
-}
-
 }  // namespace
 
 CEnglishMorphology::CEnglishMorphology(const std::string& folder, EIndexFilter filter)
-    : m_folder(folder), m_filter(filter)
+    : m_folder(folder), m_filter(filter), m_bHasLists(true)
 {
-    for (int part = 0; part < partCount; ++part)
-        ReadExceptions(static_cast<EPart>(part), folder + "/" + kExceptionFiles[part]);
 }
 
 std::string CEnglishMorphology::DefaultFolder()
@@ -194,42 +146,24 @@ std::size_t CEnglishMorphology::IndexLemmaCount() const
     return n;
 }
 
-void CEnglishMorphology::ReadExceptions(EPart part, const std::string& path)
+const CWordNetExceptionList& CEnglishMorphology::Exceptions(EPart part) const
 {
-    CFileHandle file = OpenRegularFile(path);
-    if (!file.IsOpen())
-        return;
-    CTextReader reader(file.Get(), path);
-    std::string line;
-    std::vector<std::string> fields;
-    char buffer[512];
-    for (bool more = true; more;) {
-        const std::size_t n = reader.ReadLine(buffer, sizeof buffer);
-        more = n > 0;
-        line.append(buffer, n);
-        if (more && line.back() != '\n')
-            continue;  // a line longer than the buffer goes on
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        SplitFields(line, fields);
-        line.clear();
-        if (fields.size() < 2 || fields[0].find('_') != std::string::npos)
-            continue;
-        std::vector<std::string> bases;
-        for (std::size_t k = 1; k < fields.size(); ++k) {
-            if (fields[k].find('_') == std::string::npos)
-                bases.push_back(std::move(fields[k]));
-        }
-        if (!bases.empty())
-            m_exceptions[part].try_emplace(std::move(fields[0]), std::move(bases));
-    }
+    // Read at the first word asked about, not when made: a lookup that needs
+    // no base form reads no list.
+    std::call_once(m_pExceptions->read, [this] {
+        if (!m_bHasLists)
+            return;
+        for (int each = 0; each < partCount; ++each)
+            m_pExceptions->parts[each].Read(m_folder + "/" + kExceptionFiles[each]);
+    });
+    return m_pExceptions->parts[part];
 }
 
 std::size_t CEnglishMorphology::ExceptionCount() const
 {
     std::size_t n = 0;
-    for (const auto& list : m_exceptions)
-        n += list.size();
+    for (int part = 0; part < partCount; ++part)
+        n += Exceptions(static_cast<EPart>(part)).size();
     return n;
 }
 
@@ -238,8 +172,8 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
                                    std::vector<std::string>& unlisted) const
 {
     // An exception entry replaces the rules for its part of speech.
-    if (const auto it = m_exceptions[part].find(word); it != m_exceptions[part].end()) {
-        for (const std::string& base : it->second)
+    if (const std::vector<std::string> bases = Exceptions(part).BaseFormsOf(word); !bases.empty()) {
+        for (const std::string& base : bases)
             tryForm(base);
         return;
     }

@@ -17,8 +17,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "words/wordnet_exceptions.h"
 
 class CEnglishMorphology {
 public:
@@ -32,10 +33,11 @@ public:
     // The suffix rules alone, no exception lists.
     CEnglishMorphology() = default;
     // The exception lists noun.exc, verb.exc, adj.exc and adv.exc of a WordNet
-    // data folder; a list that cannot be read is left empty. With
-    // wordNetIndex, the lemmas of index.noun, index.verb and index.adj of the
-    // same folder are read at the first rule result they judge; a part whose
-    // index cannot be read keeps every result of its rules.
+    // data folder, read at the first word asked about; a list that cannot be
+    // read is left empty. With wordNetIndex, the lemmas of index.noun,
+    // index.verb and index.adj of the same folder are read at the first rule
+    // result they judge; a part whose index cannot be read keeps every result
+    // of its rules.
     explicit CEnglishMorphology(const std::string& folder, EIndexFilter filter = EIndexFilter::none);
 
     // WordNet's data folder ($WNSEARCHDIR, else the one the Debian package
@@ -55,7 +57,7 @@ public:
 private:
     enum EPart { noun, verb, adjective, adverb, partCount };
 
-    void ReadExceptions(EPart part, const std::string& path);
+    const CWordNetExceptionList& Exceptions(EPart part) const;
     enum class EListed { inPart, inOtherPart, nowhere };
 
     // Rule results that no index lists (and long enough to be a word) go to
@@ -78,8 +80,14 @@ private:
         CLemmaIndex parts[partCount];
     };
 
-    std::unordered_map<std::string, std::vector<std::string>> m_exceptions[partCount];
+    struct CExceptionLists {
+        std::once_flag read;
+        CWordNetExceptionList parts[partCount];
+    };
+
+    std::unique_ptr<CExceptionLists> m_pExceptions = std::make_unique<CExceptionLists>();
     std::string m_folder;
     EIndexFilter m_filter = EIndexFilter::none;
+    bool m_bHasLists = false;  // made from a folder: not the rules alone
     std::unique_ptr<CLemmaIndexes> m_pIndexes = std::make_unique<CLemmaIndexes>();
 };
