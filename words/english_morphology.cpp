@@ -95,27 +95,9 @@ const CEnglishMorphology& CEnglishMorphology::Default(EIndexFilter filter)
 
 void CEnglishMorphology::ReadIndexes() const
 {
-    // The lines are "lemma pos synset_cnt ...", sorted by lemma; the licence
-    // at the top begins with blanks. Multi-word lemmas (joined by '_') never
-    // match a single word but cost nothing to keep.
     for (int part = 0; part < partCount; ++part) {
-        std::optional<std::string> text = ReadWholeFile(m_folder + "/" + kIndexFiles[part]);
-        if (!text)
-            continue;
         CLemmaIndex& index = m_pIndexes->parts[part];
-        index.text = std::move(*text);
-        index.bRead = true;
-        std::string_view rest = index.text;
-        while (!rest.empty()) {
-            const std::size_t eol = rest.find('\n');
-            const std::string_view line = rest.substr(0, eol);
-            rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
-            if (line.empty() || line[0] == ' ')
-                continue;
-            index.lemmas.push_back(line.substr(0, line.find(' ')));
-        }
-        if (!std::is_sorted(index.lemmas.begin(), index.lemmas.end()))
-            std::sort(index.lemmas.begin(), index.lemmas.end());
+        index.bRead = index.lemmas.Open(m_folder + "/" + kIndexFiles[part]);
     }
 }
 
@@ -124,9 +106,7 @@ CEnglishMorphology::EListed CEnglishMorphology::IndexLists(EPart part, const std
     if (m_filter != EIndexFilter::wordNetIndex)
         return EListed::inPart;
     std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
-    const auto lists = [&form](const CLemmaIndex& index) {
-        return std::binary_search(index.lemmas.begin(), index.lemmas.end(), std::string_view(form));
-    };
+    const auto lists = [&form](const CLemmaIndex& index) { return index.lemmas.Lists(form); };
     const CLemmaIndex& own = m_pIndexes->parts[part];
     if (!own.bRead || lists(own))
         return EListed::inPart;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "words/wordnet_exceptions.h"
+#include "words/wordnet_index.h"
 
 class CEnglishMorphology {
 public:
@@ -68,11 +69,9 @@ private:
     EListed IndexLists(EPart part, const std::string& form) const;
     void ReadIndexes() const;
 
-    // One index file held whole, and its lemmas (views into it), sorted.
     struct CLemmaIndex {
         bool bRead = false;
-        std::string text;
-        std::vector<std::string_view> lemmas;
+        CWordNetIndex lemmas;
     };
     // Read once, at the first rule result judged; apart so the class moves.
     struct CLemmaIndexes {
