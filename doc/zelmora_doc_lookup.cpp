@@ -96,6 +96,17 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
     // The postings end at the first Offset with its sign bit set.
     while (offset >= 0) {
         PumpOneMessage();
+        // Most postings of a short word are hidden lines of the file already
+        // open: such a one is passed where it lies in the buffer. The rest of
+        // the posting is 7 bytes (LineNumber, FileID, Type), then the next Offset.
+        if (m_bHideType2 && reader.Available() >= kPostingBytes) {
+            const unsigned char* p = reader.Require(kPostingBytes);
+            if (p[6] == 2 && static_cast<std::int16_t>(p[4] | (p[5] << 8)) == previousFileID) {
+                offset = static_cast<std::int32_t>(LoadDWord(p + 7));
+                reader.Advance(kPostingBytes);
+                continue;
+            }
+        }
         reader.ReadDWord();  // LineNumber: not used
         const auto fileID = static_cast<std::int16_t>(reader.ReadWord());
         const std::uint8_t type = reader.ReadByte();
