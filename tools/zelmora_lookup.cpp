@@ -328,12 +328,18 @@ int Run(int argc, char** argv)
     CZelmoraDoc doc;  // no hooks: nothing to pump, refresh or show
     CEntryOutcome outcome;
     try {
-        const CEnglishMorphology& morphology = CEnglishMorphology::Default(
-            IsReadingOptionOn(EReadingOption::wordNetForms) ? CEnglishMorphology::EIndexFilter::wordNetIndex
+        // Without --inflect neither base forms nor the hint are wanted: the
+        // profile's options for them are not even read.
+        const CEnglishMorphology* pInflections = nullptr;
+        const CEnglishMorphology* pHintForms = nullptr;
+        if (options.inflect) {
+            pInflections = &CEnglishMorphology::Default(IsReadingOptionOn(EReadingOption::wordNetForms)
+                                                            ? CEnglishMorphology::EIndexFilter::wordNetIndex
                                                             : CEnglishMorphology::EIndexFilter::none);
-        const CEnglishMorphology* pInflections = options.inflect ? &morphology : nullptr;
-        outcome = LookupManualEntry(doc, dir, entry, pInflections,
-                                    IsReadingOptionOn(EReadingOption::baseFormHint) ? pInflections : nullptr);
+            if (IsReadingOptionOn(EReadingOption::baseFormHint))
+                pHintForms = pInflections;
+        }
+        outcome = LookupManualEntry(doc, dir, entry, pInflections, pHintForms);
     } catch (const CFileException& error) {
         // Lines gathered before the error are shown, then the error.
         PrintResults(doc.m_resultList, options.raw);
