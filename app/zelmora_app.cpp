@@ -37,6 +37,7 @@
 #include "ui/status_message.h"
 #include "ui/user_feedback.h"
 #include "views/line_pane.h"
+#include "views/lookup_report.h"
 #include "views/preview_pages.h"
 #include "views/split_frame.h"
 #include "views/zelmora_gui_doc.h"
@@ -187,6 +188,7 @@ bool CZelmoraApp::InitInstance()
            waited.elapsed() < kExposeWaitMs)
         processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     m_pMainFrame->repaint();
+    PreloadBaseFormData();
 
     // No index directory yet: the settings dialog; OK and Cancel go on alike.
     if (GetProfileString(EProfileKey::indexDir).empty())

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -66,6 +67,12 @@ const CEnglishMorphology* LookupInflections()
 const CEnglishMorphology* BaseFormHints()
 {
     return IsReadingOptionOn(EReadingOption::baseFormHint) ? LookupInflections() : nullptr;
+}
+
+void PreloadBaseFormData()
+{
+    if (const CEnglishMorphology* pMorphology = LookupInflections())
+        QThreadPool::globalInstance()->start([pMorphology] { pMorphology->Preload(); });
 }
 
 QString WithThousands(std::size_t n)

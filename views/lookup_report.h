@@ -17,6 +17,9 @@ class CZelmoraGuiDoc;
 const CEnglishMorphology* LookupInflections();
 // The same, for the hint of a base form with more lines, while that is asked for too.
 const CEnglishMorphology* BaseFormHints();
+// Reads the WordNet data of those two on a worker thread, so that the first
+// lookup that needs a base form does not wait for it.
+void PreloadBaseFormData();
 // "1,234"
 QString WithThousands(std::size_t n);
 

@@ -139,6 +139,13 @@ const CWordNetExceptionList& CEnglishMorphology::Exceptions(EPart part) const
     return m_pExceptions->parts[part];
 }
 
+void CEnglishMorphology::Preload() const
+{
+    Exceptions(noun);
+    if (m_filter == EIndexFilter::wordNetIndex)
+        std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
+}
+
 std::size_t CEnglishMorphology::ExceptionCount() const
 {
     std::size_t n = 0;

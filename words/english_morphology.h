@@ -50,6 +50,11 @@ public:
     // once; never the word itself.
     std::vector<std::string> BaseForms(std::string_view word, const KeepCandidate& keep) const;
 
+    // Reads now what the first word asked about would read: the exception
+    // lists and, with the index filter, WordNet's index files. Safe to call
+    // on another thread while words are asked about.
+    void Preload() const;
+
     // Number of inflected forms in the exception lists.
     std::size_t ExceptionCount() const;
     // Number of lemmas of the index files read (reads them if not yet).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -10,6 +12,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Forms = std::vector<std::string>;
 using WordNetExceptionListTest = CTempDirTest;
 
@@ -52,6 +55,23 @@ TEST_F(WordNetExceptionListTest, MorphologyReadsItsListsAtTheFirstWordNotWhenMad
     WriteFile("verb.exc", "went go\n");
     EXPECT_EQ(morphology.BaseForms("went", [](const std::string&) { return true; }), Forms{"go"});
     EXPECT_EQ(morphology.ExceptionCount(), 1u);
+}
+
+TEST_F(WordNetExceptionListTest, PreloadOnAnotherThreadReadsWhatTheFirstWordWould)
+{
+    // The GUI reads the data on a worker after its first paint; what that
+    // read is what lookups use, even when the files are gone afterwards.
+    WriteFile("verb.exc", "went go\n");
+    WriteFile("index.verb", "go v 1\nwork v 1\n");
+    const CEnglishMorphology morphology(m_dir.string(), CEnglishMorphology::EIndexFilter::wordNetIndex);
+    std::thread worker([&morphology] { morphology.Preload(); });
+    worker.join();
+    fs::remove(m_dir / "verb.exc");
+    fs::remove(m_dir / "index.verb");
+    const auto all = [](const std::string&) { return true; };
+    EXPECT_EQ(morphology.BaseForms("went", all), Forms{"go"});
+    EXPECT_EQ(morphology.BaseForms("worked", all), Forms{"work"});
+    EXPECT_EQ(morphology.IndexLemmaCount(), 2u);
 }
 
 }  // namespace
