@@ -192,6 +192,8 @@ constexpr SToolbarButton kToolbar[] = {
     {0, "", ""},
     {ID_HISTORY_BACK, ":/icons/history_back.svg", "前の辞書引き"},
     {ID_HISTORY_FORWARD, ":/icons/history_forward.svg", "次の辞書引き"},
+    {0, "", ""},
+    {ID_BASE_FORM_LOOKUP, ":/icons/base_form.svg", "基本形を引く"},
 };
 
 constexpr SSwitchedCommand kSwitched[] = {
@@ -200,6 +202,7 @@ constexpr SSwitchedCommand kSwitched[] = {
     {ID_EDIT_FIND_PREV, EReadingOption::findInText},
     {ID_HISTORY_BACK, EReadingOption::lookupHistory},
     {ID_HISTORY_FORWARD, EReadingOption::lookupHistory},
+    {ID_BASE_FORM_LOOKUP, EReadingOption::baseFormHint},
 };
 
 constexpr int kAllCommands[] = {

@@ -1,6 +1,9 @@
 // Share of the word tokens of a text whose double-click gives at least one
 // line, without and with the base-form fallback, and the kinds of words that
 // still give none. Every token is picked as a double-click picks it.
+// The halves of a word hyphenated at a line end ("charac-" / "ter" of a
+// rendered manual page) are no words of the text: a base form of one is a
+// fragment, so the shares are also given with them left out.
 // Usage: inflection_coverage INDEX_DIR TEXT [WORDNET_DIR]
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/file_exception.h"
@@ -23,6 +27,7 @@ namespace {
 struct CWordStats {
     std::size_t nTokens = 0;
     std::size_t nCapitalised = 0;  // tokens that begin with A-Z
+    std::size_t nHalves = 0;       // tokens that are half of a word broken at a line end
     bool plain = false;            // lines of its own
     bool inflected = false;        // lines through its base forms
     std::vector<std::string> forms;
@@ -70,16 +75,28 @@ int main(int argc, char** argv)
 
         std::unordered_map<std::string, CWordStats> words;
         std::size_t nDoubleByte = 0;
+        bool brokenBefore = false;  // the line before ended in a word and a hyphen
         for (std::string_view line : text.m_textList) {
+            std::size_t end = line.size();
+            while (end > 0 && IsSpace(static_cast<unsigned char>(line[end - 1])))
+                --end;
+            const bool breaksAtEnd =
+                end >= 2 && line[end - 1] == '-' && IsLetter(static_cast<unsigned char>(line[end - 2]));
+            bool onlyBlanksBefore = true;
             for (std::size_t i = 0; i < line.size();) {
                 if (IsSeparator(static_cast<unsigned char>(line[i]))) {
+                    onlyBlanksBefore = onlyBlanksBefore && IsSpace(static_cast<unsigned char>(line[i]));
                     ++i;
                     continue;
                 }
+                const std::size_t start = i;
                 const std::string word = PickWordAt(line, static_cast<int>(i));
                 i += std::max<std::size_t>(word.size(), 1);
+                const bool first = std::exchange(onlyBlanksBefore, false);
                 if (word.empty())
                     continue;
+                const bool half = (brokenBefore && first && word[0] >= 'a' && word[0] <= 'z') ||
+                                  (breaksAtEnd && start + word.size() == end - 1);
                 if (IsLeadByte(static_cast<unsigned char>(word[0]))) {
                     ++nDoubleByte;  // never looked up
                     continue;
@@ -90,11 +107,16 @@ int main(int argc, char** argv)
                 ++stats.nTokens;
                 if (word[0] >= 'A' && word[0] <= 'Z')
                     ++stats.nCapitalised;
+                if (half)
+                    ++stats.nHalves;
             }
+            brokenBefore = breaksAtEnd;
         }
 
         CZelmoraDoc doc;
         std::size_t nTokens = 0, nPlain = 0, nInflected = 0, nUnfiltered = 0;
+        // The same, the halves of broken words left out.
+        std::size_t nHalves = 0, nWholePlain = 0, nWholeInflected = 0, nWholeUnfiltered = 0;
         std::map<std::string, std::size_t> missedByKind;
         std::map<std::string, std::vector<std::pair<std::size_t, std::string>>> missedExamples;
         std::vector<std::pair<std::size_t, std::string>> rescued;
@@ -106,8 +128,10 @@ int main(int argc, char** argv)
                 stats.inflected = outcome.nLines > 0;
                 stats.forms = outcome.baseForms;
                 const CEntryOutcome before = LookupPickedWord(doc, indexDir, word, &unfiltered);
-                if (before.nLines > 0)
+                if (before.nLines > 0) {
                     nUnfiltered += stats.nTokens;
+                    nWholeUnfiltered += stats.nTokens - stats.nHalves;
+                }
                 if (before.nLines > 0 && !stats.inflected) {
                     std::string note = word + " -> ";
                     for (std::size_t k = 0; k < before.baseForms.size(); ++k)
@@ -116,12 +140,18 @@ int main(int argc, char** argv)
                 }
             }
             nTokens += stats.nTokens;
-            if (stats.plain)
+            nHalves += stats.nHalves;
+            const std::size_t nWhole = stats.nTokens - stats.nHalves;
+            if (stats.plain) {
                 nPlain += stats.nTokens;
-            if (stats.plain || stats.inflected)
-                nInflected += stats.nTokens;
-            if (stats.plain)
                 nUnfiltered += stats.nTokens;
+                nWholePlain += nWhole;
+                nWholeUnfiltered += nWhole;
+            }
+            if (stats.plain || stats.inflected) {
+                nInflected += stats.nTokens;
+                nWholeInflected += nWhole;
+            }
             if (stats.inflected) {
                 std::string note = word + " -> ";
                 for (std::size_t k = 0; k < stats.forms.size(); ++k)
@@ -146,6 +176,18 @@ int main(int argc, char** argv)
                     100.0 * static_cast<double>(nUnfiltered) / static_cast<double>(nTokens));
         std::printf("tokens with at least one line, with inflections:    %zu = %.2f %%\n", nInflected,
                     100.0 * static_cast<double>(nInflected) / static_cast<double>(nTokens));
+
+        const std::size_t nWhole = nTokens - nHalves;
+        const auto share = [](std::size_t n, std::size_t of) {
+            return of == 0 ? 0.0 : 100.0 * static_cast<double>(n) / static_cast<double>(of);
+        };
+        std::printf("\nhalves of words hyphenated at a line end: %zu tokens; the %zu others:\n", nHalves, nWhole);
+        std::printf("  with at least one line, without inflections:             %zu = %.2f %%\n", nWholePlain,
+                    share(nWholePlain, nWhole));
+        std::printf("  with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", nWholeUnfiltered,
+                    share(nWholeUnfiltered, nWhole));
+        std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", nWholeInflected,
+                    share(nWholeInflected, nWhole));
 
         const auto top = [](std::vector<std::pair<std::size_t, std::string>>& list, std::size_t n) {
             std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

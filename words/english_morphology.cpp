@@ -35,12 +35,22 @@ constexpr CSuffixRule kAdjectiveRules[] = {
     {"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"},
 };
 
+// Checked against WordNet's index only: an adverb WordNet marks as derived
+// from an adjective (its pertainym) gives the adjectives these rules make,
+// tried in this order ("dynamically" -> "dynamical", "dynamic").
+constexpr CSuffixRule kAdverbRules[] = {
+    {"ly", ""},     {"ily", "y"},   {"ally", ""},  {"bly", "ble"},
+    {"ply", "ple"}, {"tly", "tle"}, {"lly", "ll"}, {"uly", "ue"},
+};
+// The pointer symbol of a pertainym in an index line.
+constexpr std::string_view kPertainymPointer = "\\";
+
 // The file name of each part's exception list, in the order of EPart.
 constexpr const char* kExceptionFiles[] = {"noun.exc", "verb.exc", "adj.exc", "adv.exc"};
 // And of its index.
 constexpr const char* kIndexFiles[] = {"index.noun", "index.verb", "index.adj", "index.adv"};
 // A rule result WordNet lists in no part may be a word newer than WordNet
-// (executable, newline); shorter ones are fragments (tu, fi, ber).
+// (newline, redirection); shorter ones are fragments (tu, fi, ber).
 constexpr std::size_t kUnlistedMinLength = 4;
 
 // True when `word` ends with `suffix` and the suffix begins a character of its
@@ -50,6 +60,42 @@ bool EndsWithCharacters(std::string_view word, std::string_view suffix)
     if (word.size() < suffix.size() || !word.ends_with(suffix))
         return false;
     return !IsTrailByteAt(word, static_cast<int>(word.size() - suffix.size()));
+}
+
+bool IsAsciiVowel(char c)
+{
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
+
+bool IsAsciiConsonant(char c)
+{
+    return c >= 'a' && c <= 'z' && !IsAsciiVowel(c);
+}
+
+// A word of one syllable that ends in one vowel and one consonant (cut, hug,
+// big) doubles that consonant before -ed, -ing, -er and -est: "cuted" and
+// "biger" are no forms of it.
+bool DoublesItsLastConsonant(std::string_view base)
+{
+    if (base.size() < 2 || !IsAsciiConsonant(base.back()) || base.back() == 'w' || base.back() == 'x' ||
+        base.back() == 'y' || !IsAsciiVowel(base[base.size() - 2]))
+        return false;
+    if (base.size() > 2 && !IsAsciiConsonant(base[base.size() - 3]))
+        return false;
+    return std::none_of(base.begin(), base.end() - 2, IsAsciiVowel);
+}
+
+// "hugged" -> "hug", "bigger" -> "big": the form with the doubled consonant
+// that ends `body` before the suffix made single; nothing when there is none.
+std::optional<std::string> UndoubledForm(std::string_view body, std::string_view suffix)
+{
+    if (body.size() < suffix.size() + 3 || !body.ends_with(suffix))
+        return std::nullopt;
+    const std::string_view stem = body.substr(0, body.size() - suffix.size());
+    const char last = stem.back();
+    if (!IsAsciiConsonant(last) || stem[stem.size() - 2] != last)
+        return std::nullopt;
+    return std::string(stem.substr(0, stem.size() - 1));
 }
 
 // Possessive endings: ASCII and the CP932 right single quotation mark (0x8166).
@@ -154,6 +200,36 @@ std::size_t CEnglishMorphology::ExceptionCount() const
     return n;
 }
 
+std::optional<std::string_view> CEnglishMorphology::IndexLine(EPart part, std::string_view form) const
+{
+    if (m_filter != EIndexFilter::wordNetIndex)
+        return std::nullopt;
+    std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
+    const CLemmaIndex& index = m_pIndexes->parts[part];
+    const auto it = std::lower_bound(index.lemmas.begin(), index.lemmas.end(), form);
+    if (it == index.lemmas.end() || *it != form)
+        return std::nullopt;
+    const char* const start = it->data() + it->size();
+    const char* const end = index.text.data() + index.text.size();
+    return std::string_view(start, static_cast<std::size_t>(std::find(start, end, '\n') - start));
+}
+
+bool CEnglishMorphology::IsPertainym(std::string_view word) const
+{
+    const std::optional<std::string_view> line = IndexLine(adverb, word);
+    if (!line)
+        return false;
+    // " pos synset_cnt p_cnt ptr_symbol... sense_cnt ...": only a pointer is "\".
+    std::string_view rest = *line;
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        if (rest.substr(0, blank) == kPertainymPointer)
+            return true;
+        rest.remove_prefix(blank == std::string_view::npos ? rest.size() : blank + 1);
+    }
+    return false;
+}
+
 void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
                                    const std::function<bool(const std::string&)>& tryForm,
                                    std::vector<std::string>& unlisted) const
@@ -165,6 +241,7 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
         return;
     }
 
+    const bool checked = m_filter == EIndexFilter::wordNetIndex;
     std::span<const CSuffixRule> rules;
     std::string body = word;
     std::string_view tail;
@@ -179,24 +256,26 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
         }
         rules = kNounRules;
         break;
-    case verb:
-        rules = kVerbRules;
-        break;
-    case adjective:
-        rules = kAdjectiveRules;
-        break;
-    default:  // adverbs come from their exception list only
+    case verb: rules = kVerbRules; break;
+    case adjective: rules = kAdjectiveRules; break;
+    default:
+        // Adverbs come from their exception list; with WordNet's index also
+        // from the adjective WordNet derives them from, or, for an adverb
+        // newer than WordNet ("interactively"), from an adjective it lists.
+        if (checked && (IsPertainym(word) || IndexLists(adverb, word) == EListed::nowhere)) {
+            for (const CSuffixRule& rule : kAdverbRules) {
+                if (!EndsWithCharacters(word, rule.suffix))
+                    continue;
+                std::string form = word.substr(0, word.size() - rule.suffix.size());
+                form += rule.ending;
+                if (IndexLine(adjective, form))
+                    tryForm(form);
+            }
+        }
         return;
     }
 
-    for (const CSuffixRule& rule : rules) {
-        if (!EndsWithCharacters(body, rule.suffix))
-            continue;
-        std::string form = body.substr(0, body.size() - rule.suffix.size());
-        form += rule.ending;
-        if (form == body)
-            continue;
-        form += tail;
+    const auto judge = [&](std::string form) {
         switch (IndexLists(part, form)) {
         case EListed::inPart: tryForm(form); break;
         case EListed::inOtherPart: break;  // "ne" is a noun, not the verb of "ning"
@@ -205,6 +284,36 @@ void CEnglishMorphology::MorphWord(const std::string& word, EPart part,
                 unlisted.push_back(std::move(form));
             break;
         }
+    };
+    for (const CSuffixRule& rule : rules) {
+        if (!EndsWithCharacters(body, rule.suffix))
+            continue;
+        std::string form = body.substr(0, body.size() - rule.suffix.size());
+        form += rule.ending;
+        if (form == body)
+            continue;
+        // "cuted" and "hoping" are no forms of "cut" and "hop".
+        if (checked && part != noun && rule.ending.empty() && DoublesItsLastConsonant(form))
+            continue;
+        judge(form + std::string(tail));
+    }
+    if (!checked || part == noun)
+        return;
+    // What WordNet's exception lists leave out: doubled consonants
+    // ("unplugged", "grimmer"), verbs in -ied ("copied") and adjectives in
+    // -ier, -iest ("tidier").
+    static constexpr std::string_view kVerbSuffixes[] = {"ed", "ing"};
+    static constexpr std::string_view kAdjectiveSuffixes[] = {"er", "est"};
+    for (const std::string_view suffix : part == verb ? std::span(kVerbSuffixes) : std::span(kAdjectiveSuffixes)) {
+        if (std::optional<std::string> form = UndoubledForm(body, suffix))
+            judge(std::move(*form));
+    }
+    static constexpr CSuffixRule kVerbYRules[] = {{"ied", "y"}};
+    static constexpr CSuffixRule kAdjectiveYRules[] = {{"ier", "y"}, {"iest", "y"}};
+    for (const CSuffixRule& rule :
+         part == verb ? std::span<const CSuffixRule>(kVerbYRules) : std::span<const CSuffixRule>(kAdjectiveYRules)) {
+        if (body.size() > rule.suffix.size() + 1 && EndsWithCharacters(body, rule.suffix))
+            judge(body.substr(0, body.size() - rule.suffix.size()) + std::string(rule.ending));
     }
 }
 

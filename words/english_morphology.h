@@ -5,9 +5,14 @@
 // (went -> go, children -> child), or else the results of its suffix rules
 // that are kept (applies -> apply). A possessive 's or s' is taken off first.
 // With the index filter, a rule's result is a candidate only when WordNet's
-// index of that part of speech lists it, as WordNet's own morphology does;
-// results WordNet lists in no part (words newer than it: executables ->
-// executable) are tried only when nothing else was kept.
+// index of that part of speech lists it, as WordNet's own morphology does,
+// and a few rules WordNet leaves to its exception lists are added, checked
+// the same way: doubled consonants (unplugged -> unplug), -ied, -ier and
+// -iest (tidier -> tidy), and adverbs in -ly from the adjective WordNet
+// derives them from (dynamically -> dynamic); a one-syllable word that
+// doubles its consonant is no base of the undoubled form (cuted, hoping). Results WordNet lists in no part (words newer
+// than it: redirections -> redirection) are tried only when nothing else was
+// kept.
 // Words are CP932 bytes in lower case; only ASCII letters are rewritten, and a
 // double-byte character is never split.
 
@@ -15,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +78,12 @@ private:
                    std::vector<std::string>& unlisted) const;
     // inPart also when the index of `part` was not read, or nothing is checked.
     EListed IndexLists(EPart part, const std::string& form) const;
+    // What follows the lemma on its line of the index of `part`; nothing when
+    // nothing is checked, that index was not read or does not list `form`.
+    std::optional<std::string_view> IndexLine(EPart part, std::string_view form) const;
+    // Whether index.adv lists `word` with a pointer to the adjective it
+    // derives from.
+    bool IsPertainym(std::string_view word) const;
     void ReadIndexes() const;
 
     struct CLemmaIndex {

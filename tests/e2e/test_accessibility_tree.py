@@ -23,7 +23,7 @@ import atspi_tree as at  # noqa: E402
 CONTROL_ROLES = {"push button", "check box", "radio button", "text", "list", "combo box", "menu item",
                  "page tab", "spin button", "slider", "toggle button"}
 TOOLBAR = ["新規作成", "開く", "上書き保存", "切り取り", "コピー", "貼り付け", "印刷", "バージョン情報",
-           "前の辞書引き", "次の辞書引き"]
+           "前の辞書引き", "次の辞書引き", "基本形を引く"]
 MENUS_WITHOUT_WINDOW = ["ﾌｧｲﾙ(F)", "表示(V)", "ﾍﾙﾌﾟ(H)"]
 ABOUT_TITLE = "ZELMORA のバージョン情報"
 MENUS_WITH_WINDOW = ["ﾌｧｲﾙ(F)", "編集(E)", "ｵﾌﾟｼｮﾝ", "おまけ", "表示(V)", "ｳｨﾝﾄﾞｳ(W)", "ﾍﾙﾌﾟ(H)"]

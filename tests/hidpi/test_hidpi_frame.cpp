@@ -66,7 +66,7 @@ TEST_F(HiDpiFrameTest, ToolbarIconsAreLogicalSizedAndDrawnAtTwiceThePixels)
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->grab().devicePixelRatio(), kRatio);
     }
-    EXPECT_EQ(nButtons, 10);  // with the history's two
+    EXPECT_EQ(nButtons, 11);  // with the history's two and the base form's one
     if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
         pBar->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/hidpi-toolbar.png"));
 }

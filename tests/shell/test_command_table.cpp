@@ -1,6 +1,7 @@
 // The two menu bars, the accelerators and the prompts as the main window
 // shows them; the command tables of the targets on the route.
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "profile/reading_options.h"
 #include "shell/shell_support.h"
 #include "views/line_pane.h"
+#include "views/zelmora_gui_doc.h"
 
 namespace {
 
@@ -82,7 +85,8 @@ TEST_F(MenuBarTest, NoDocumentWindowShowsMenuBarTwoWithItsGreyedItems)
     EXPECT_TRUE(Action(ID_VIEW_STATUS_BAR)->isChecked());
 }
 
-// Menu bar three with find and the history switched off, as it always was.
+// Menu bar three with find, the history and the base form switched off, as
+// it always was.
 QStringList MenuBarThree()
 {
     return Lines({
@@ -113,7 +117,6 @@ QStringList MenuBarThree()
                                             "  -",
                                             "  変化形も引く",
                                             "  折り返し",
-                                            "  基本形を引く\tCtrl+B (greyed)",
                                             "[おまけ]",
                                             "  ﾃｷｽﾄﾌｧｲﾙ出力 (greyed)",
                                             "  短文翻訳支援 (greyed)",
@@ -137,16 +140,21 @@ TEST_F(MenuBarTest, FreshDocumentWindowShowsMenuBarThreeWithTheWindowList)
 {
     ASSERT_TRUE(SetReadingOption(EReadingOption::findInText, false));
     ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, false));
+    ASSERT_TRUE(SetReadingOption(EReadingOption::baseFormHint, false));
     Start();
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(DescribeMenuBar(Frame()), MenuBarThree());
 }
 
-// Switched on, find and the history add their groups to the edit menu.
+// Switched on, find and the history add their groups to the edit menu, the
+// base form its item to the option menu.
 TEST_F(MenuBarTest, FindAndHistoryAddTheirItemsWhileSwitchedOn)
 {
     Start();
     QStringList expected = MenuBarThree();
+    const int nAfterWrap = static_cast<int>(expected.indexOf(QString::fromUtf8("  折り返し"))) + 1;
+    ASSERT_GT(nAfterWrap, 0);
+    expected.insert(nAfterWrap, QString::fromUtf8("  基本形を引く\tCtrl+B (greyed)"));
     const int nAfterPaste = static_cast<int>(expected.indexOf(QString::fromUtf8("  貼り付け(&P)\tCtrl+V (greyed)"))) + 1;
     ASSERT_GT(nAfterPaste, 0);
     const QStringList added = Lines({
@@ -166,6 +174,11 @@ TEST_F(MenuBarTest, FindAndHistoryAddTheirItemsWhileSwitchedOn)
     Frame().UpdateCommandUI();
     expected.remove(nAfterPaste, 4);
     EXPECT_EQ(DescribeMenuBar(Frame()), expected) << "find switched off";
+
+    ASSERT_TRUE(SetReadingOption(EReadingOption::baseFormHint, false));
+    Frame().UpdateCommandUI();
+    expected.removeAll(QString::fromUtf8("  基本形を引く\tCtrl+B (greyed)"));
+    EXPECT_EQ(DescribeMenuBar(Frame()), expected) << "base form switched off";
 }
 
 // Every key any action or shortcut object of the main window answers, with
@@ -210,20 +223,23 @@ TEST_P(ShortcutTest, ShortcutsAreExactlyTheAcceleratorTableInEveryState)
 {
     const bool bWindowKeys = GetParam();
     ASSERT_TRUE(SetReadingOption(EReadingOption::windowKeys, bWindowKeys));
-    // The keys of find and the history come and go with their switches too.
+    // The keys of find, the history and the base form come and go with their
+    // switches too.
     ASSERT_TRUE(SetReadingOption(EReadingOption::findInText, bWindowKeys));
     ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, bWindowKeys));
+    ASSERT_TRUE(SetReadingOption(EReadingOption::baseFormHint, bWindowKeys));
     std::multiset<std::pair<QString, int>> expected = {
         {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+S", ID_FILE_SAVE},
         {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
         {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+V", ID_EDIT_PASTE},      {"Alt+Backspace", ID_EDIT_UNDO},
         {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},     {"Ctrl+B", ID_BASE_FORM_LOOKUP},
+        {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},
     };
     if (bWindowKeys) {
         expected.insert({{"Ctrl+F4", 0}, {"Ctrl+Tab", 0}, {"Ctrl+Shift+Tab", 0}, {"Ctrl+Shift+Backtab", 0}});
         expected.insert({{"Ctrl+F", ID_EDIT_FIND}, {"F3", ID_EDIT_FIND_NEXT}, {"Shift+F3", ID_EDIT_FIND_PREV},
-                         {"Alt+Left", ID_HISTORY_BACK}, {"Alt+Right", ID_HISTORY_FORWARD}});
+                         {"Alt+Left", ID_HISTORY_BACK}, {"Alt+Right", ID_HISTORY_FORWARD},
+                         {"Ctrl+B", ID_BASE_FORM_LOOKUP}});
     }
     Start();
     ASSERT_TRUE(Frame().IsDocumentMenuShown());
@@ -361,7 +377,8 @@ QStringList ShownButtons(CMainFrame& frame)
     return buttons;
 }
 
-// The eight buttons with the history switched off; its two after them while on.
+// The eight buttons with the history and the base form switched off; the
+// history's two and the base form's one after them while on.
 TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
 {
     Start();
@@ -370,8 +387,12 @@ TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
                             QString::number(ID_EDIT_COPY), QString::number(ID_EDIT_PASTE), "|",
                             QString::number(ID_FILE_PRINT), QString::number(ID_APP_ABOUT)};
     const QStringList history{"|", QString::number(ID_HISTORY_BACK), QString::number(ID_HISTORY_FORWARD)};
-    EXPECT_EQ(ShownButtons(Frame()), eight + history);
+    const QStringList baseForm{"|", QString::number(ID_BASE_FORM_LOOKUP)};
+    EXPECT_EQ(ShownButtons(Frame()), eight + history + baseForm);
     ASSERT_TRUE(SetReadingOption(EReadingOption::lookupHistory, false));
+    Frame().UpdateCommandUI();
+    EXPECT_EQ(ShownButtons(Frame()), eight + baseForm);
+    ASSERT_TRUE(SetReadingOption(EReadingOption::baseFormHint, false));
     Frame().UpdateCommandUI();
     EXPECT_EQ(ShownButtons(Frame()), eight);
     for (QAction* pAction : Frame().GetToolBar()->actions()) {
@@ -379,6 +400,31 @@ TEST_F(MenuBarTest, ToolbarHasEightButtonsInTwoGroups)
             EXPECT_FALSE(pAction->icon().isNull()) << pAction->data().toInt();
         }
     }
+}
+
+// The base form's button is greyed until a lookup leaves a base form with
+// more lines, as its menu item and key are; a click runs the command.
+TEST_F(MenuBarTest, BaseFormButtonIsEnabledAsItsCommandIs)
+{
+    Start();
+    QAction* pAction = Action(ID_BASE_FORM_LOOKUP);
+    QWidget* pButton = Frame().GetToolBar()->widgetForAction(pAction);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_FALSE(pButton->isEnabled());
+    CZelmoraGuiDoc* pDoc = Active()->GetDocument();
+    pDoc->m_baseFormHint = CBaseFormHint{"exit", 3};
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(pAction->isEnabled());
+    ASSERT_TRUE(pButton->isEnabled());
+    if (const char* dir = std::getenv("ZELMORA_PICTURE_DIR"))
+        Frame().GetToolBar()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/base-form-toolbar.png"));
+
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_FALSE(pDoc->m_baseFormHint.has_value());  // spent by the command
+    EXPECT_EQ(Frame().GetMessagePane()->text(), QString::fromUtf8("基本形 exit: 0 行を加えました"));
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(pButton->isEnabled());
 }
 
 struct SPromptRow {

@@ -167,8 +167,14 @@ protected:
         const std::string head = "  1 This software and database is being provided to you\n  2 under a licence.\n";
         WriteFile("index.noun", head + "cut n 20 4 @ ~ 20 3 13289\ngrant n 8 5 @ ~ 8 3 132\nn n 5 7 @ 5 0 1\n"
                                        "ne n 3 4 @ 3 0 146461\nt n 6 4 @ 6 0 1507285\nte n 2 2 @ 2 0 14657228\n");
-        WriteFile("index.verb", head + "seem v 4 2 @ ~ 4 2 02133453\ncut v 41 6 @ ~ 41 10 0\ngrant v 7 4 @ ~ 7 5 0\n");
-        WriteFile("index.adj", head + "cute a 2 2 & + 2 2 00167278\nfast a 9 3 & 9 3 0\n");
+        WriteFile("index.verb", head + "seem v 4 2 @ ~ 4 2 02133453\ncut v 41 6 @ ~ 41 10 0\ngrant v 7 4 @ ~ 7 5 0\n"
+                                       "copy v 7 4 @ ~ 7 5 0\nhop v 7 4 @ ~ 7 5 0\nhope v 7 4 @ ~ 7 5 0\n"
+                                       "hug v 2 3 @ ~ + 2 1 0\n");
+        WriteFile("index.adj", head + "cute a 2 2 & + 2 2 00167278\nfast a 9 3 & 9 3 0\ndynamic a 4 3 ! & + 4 2 0 0\n"
+                                      "dynamical a 1 1 & 1 0 0\ngrim a 4 1 & 4 0 0\nhard a 12 3 ! & = 12 6 0\n"
+                                      "interactive a 2 1 & 2 0 0\ntidy a 2 3 ! & + 2 0 0\n");
+        // A pertainym pointer (a backslash) derives an adverb from an adjective; "hardly" has none.
+        WriteFile("index.adv", head + "dynamically r 1 1 \\ 1 0 00323666\nhardly r 2 0 2 2 00073033 00058116\n");
         WriteFile("verb.exc", "went go\n");
     }
 
@@ -190,9 +196,20 @@ TEST_F(WordNetIndexTest, KeepsOnlyRuleResultsTheIndexOfTheirPartLists)
     const CFilterCase cases[] = {
         {"ning", {}, {"ne", "n"}},             // "ne" and "n" are nouns, not verbs
         {"ter", {}, {"t", "te"}},              // not adjectives
-        {"cuted", {"cut"}, {"cute", "cut"}},   // "cute" is an adjective only
+        {"cuted", {}, {"cute", "cut"}},        // "cute" is an adjective only; "cut" makes "cutting"
         {"seemed", {"seem"}, {"seeme", "seem"}},  // "seeme" is listed nowhere, "seem" is kept
         {"ifs", {}, {"if"}},
+        // Forms the rules alone miss, each checked against the index.
+        {"cutting", {"cut"}, {"cutte", "cutt"}},  // doubled consonants
+        {"hugged", {"hug"}, {"hugge", "hugg"}},
+        {"grimmer", {"grim"}, {"grimm", "grimme"}},
+        {"hoping", {"hope"}, {"hope", "hop"}},  // "hop" makes "hopping"
+        {"copied", {"copy"}, {"copie", "copi"}},
+        {"tidier", {"tidy"}, {"tidi", "tidie"}},
+        {"dynamically", {"dynamical", "dynamic"}, {}},  // an adverb from its adjective
+        {"hardly", {}, {}},                    // WordNet derives it from no adjective
+        {"interactively", {"interactive"}, {}},  // an adverb newer than WordNet
+        {"quently", {}, {}},                   // listed nowhere, and "quent" is no adjective
         {"grants", {"grant"}, {"grant"}},      // the noun's, then the verb's: once
         {"faster", {"fast"}, {"fast", "faste"}},
         {"went", {"go"}, {"go"}},              // exception lists are not checked
@@ -209,7 +226,7 @@ TEST_F(WordNetIndexTest, KeepsOnlyRuleResultsTheIndexOfTheirPartLists)
         EXPECT_EQ(AllHeld(filtered, c.word), c.filtered) << c.word;
         EXPECT_EQ(AllHeld(unfiltered, c.word), c.unfiltered) << c.word;
     }
-    EXPECT_EQ(filtered.IndexLemmaCount(), 11u);  // the licence head is no lemma
+    EXPECT_EQ(filtered.IndexLemmaCount(), 23u);  // the licence head is no lemma
 }
 
 TEST_F(WordNetIndexTest, AnUnreadableIndexKeepsThatPartsRules)
@@ -218,6 +235,7 @@ TEST_F(WordNetIndexTest, AnUnreadableIndexKeepsThatPartsRules)
     const CEnglishMorphology filtered(m_dir.string(), CEnglishMorphology::EIndexFilter::wordNetIndex);
     EXPECT_EQ(AllHeld(filtered, "ter"), (Forms{"t", "te"}));  // no adjective index: as before
     EXPECT_EQ(AllHeld(filtered, "ning"), Forms{});            // the verb index still judges
+    EXPECT_EQ(AllHeld(filtered, "dynamically"), Forms{});     // no adjective to derive it from
     const CEnglishMorphology absent(Path("absent"), CEnglishMorphology::EIndexFilter::wordNetIndex);
     EXPECT_EQ(AllHeld(absent, "seemed"), (Forms{"seeme", "seem"}));
     EXPECT_EQ(absent.IndexLemmaCount(), 0u);
