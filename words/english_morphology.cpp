@@ -206,12 +206,9 @@ std::optional<std::string_view> CEnglishMorphology::IndexLine(EPart part, std::s
         return std::nullopt;
     std::call_once(m_pIndexes->read, [this] { ReadIndexes(); });
     const CLemmaIndex& index = m_pIndexes->parts[part];
-    const auto it = std::lower_bound(index.lemmas.begin(), index.lemmas.end(), form);
-    if (it == index.lemmas.end() || *it != form)
+    if (!index.bRead)
         return std::nullopt;
-    const char* const start = it->data() + it->size();
-    const char* const end = index.text.data() + index.text.size();
-    return std::string_view(start, static_cast<std::size_t>(std::find(start, end, '\n') - start));
+    return index.lemmas.LineOf(form);
 }
 
 bool CEnglishMorphology::IsPertainym(std::string_view word) const

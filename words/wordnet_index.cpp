@@ -101,11 +101,26 @@ bool CWordNetIndex::Open(const std::string& path)
 
 bool CWordNetIndex::Lists(std::string_view lemma) const
 {
-    if (!m_bSorted)
-        return std::binary_search(m_sorted.begin(), m_sorted.end(), lemma);
+    return LineOf(lemma).has_value();
+}
+
+std::optional<std::string_view> CWordNetIndex::LineOf(std::string_view lemma) const
+{
+    const std::string_view text(m_pData, m_nSize);
+    // What follows the lemma on its line.
+    const auto rest = [&text](std::string_view found) {
+        const std::size_t from = static_cast<std::size_t>(found.data() - text.data()) + found.size();
+        const std::size_t eol = text.find('\n', from);
+        return text.substr(from, (eol == std::string_view::npos ? text.size() : eol) - from);
+    };
+    if (!m_bSorted) {
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lemma);
+        if (it == m_sorted.end() || *it != lemma)
+            return std::nullopt;
+        return rest(*it);
+    }
     // The first line from m_nFirst whose lemma is not less than `lemma`: the
     // lines before `lo` are less, those from `hi` on are not.
-    const std::string_view text(m_pData, m_nSize);
     std::size_t lo = m_nFirst;
     std::size_t hi = text.size();
     while (lo < hi) {
@@ -120,8 +135,11 @@ bool CWordNetIndex::Lists(std::string_view lemma) const
             hi = start;
     }
     if (lo >= text.size())
-        return false;
+        return std::nullopt;
     const std::size_t eol = text.find('\n', lo);
     const std::size_t end = eol == std::string_view::npos ? text.size() : eol;
-    return LemmaOf(text.substr(lo, end - lo)) == lemma;
+    const std::string_view found = LemmaOf(text.substr(lo, end - lo));
+    if (found != lemma)
+        return std::nullopt;
+    return rest(found);
 }

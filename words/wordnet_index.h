@@ -6,6 +6,7 @@
 // it; one out of order gets a sorted table of its lemmas.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     bool Open(const std::string& path);
 
     bool Lists(std::string_view lemma) const;
+    // The rest of the lemma's line (" pos synset_cnt ..."), if it is listed.
+    std::optional<std::string_view> LineOf(std::string_view lemma) const;
     // Number of lemma lines.
     std::size_t size() const { return m_nLemmas; }
 

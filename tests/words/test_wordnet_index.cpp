@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -78,6 +79,22 @@ TEST_F(WordNetIndexFileTest, AFileThatCannotBeReadListsNothing)
     EXPECT_FALSE(index.Open(m_dir.string()));
     EXPECT_FALSE(index.Lists("cut"));
     EXPECT_EQ(index.size(), 0u);
+}
+
+TEST_F(WordNetIndexFileTest, GivesTheRestOfALemmasLineInOrderOrNot)
+{
+    // The pertainym check reads a lemma's pointers from the rest of its line.
+    for (const std::string text : {kHead + "dynamic a 2 1 \\ 2 0\nlegibly r 1 1 \\ 1 0\nzebra n 1\n",
+                                   std::string("zebra n 1\nlegibly r 1 1 \\ 1 0\ndynamic a 2 1 \\ 2 0")}) {
+        WriteFile("index.adv", text);
+        CWordNetIndex index;
+        ASSERT_TRUE(index.Open(Path("index.adv")));
+        EXPECT_EQ(index.LineOf("legibly"), std::optional<std::string_view>(" r 1 1 \\ 1 0"));
+        EXPECT_EQ(index.LineOf("dynamic"), std::optional<std::string_view>(" a 2 1 \\ 2 0"));
+        EXPECT_EQ(index.LineOf("zebra"), std::optional<std::string_view>(" n 1"));
+        EXPECT_EQ(index.LineOf("legibl"), std::nullopt);
+        EXPECT_EQ(index.LineOf("legiblyy"), std::nullopt);
+    }
 }
 
 }  // namespace
