@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "words/cp932_converter.h"
@@ -36,6 +37,73 @@ CDecodedText DecodeForDisplay(std::string_view bytes)
 {
     CUtf16Text decoded = Cp932ToUtf16(bytes);
     return {QString::fromStdU16String(decoded.text), std::move(decoded.offsets)};
+}
+
+CDecodedText RowText(std::string_view line, CRowSpan span, bool bDropLineEnd)
+{
+    // The walk of CRowLayout's constructor, keeping only the units.
+    CDecodedText out;
+    const std::string_view row = line.substr(0, static_cast<std::size_t>(span.nEnd));
+    std::size_t p = static_cast<std::size_t>(span.nBegin);
+    for (;;) {
+        const std::size_t q = row.find(kEsc, p);
+        const bool final = q == std::string_view::npos;
+        std::size_t end = final ? row.size() : q;
+        if (final && bDropLineEnd && row.size() == line.size())
+            end = end - p < 2 ? p : end - 2;
+        std::size_t i = p;
+        while (i < end) {
+            const unsigned char c = static_cast<unsigned char>(row[i]);
+            if (IsBlank(c)) {
+                out.text.append(QChar(c));
+                out.offsets.push_back(static_cast<int>(i));
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < end && !IsBlank(static_cast<unsigned char>(row[j])))
+                ++j;
+            const CUtf16Text decoded = Cp932ToUtf16(row.substr(i, j - i));
+            const std::size_t units = decoded.text.size();
+            for (std::size_t u = 0; u < units; ++u) {
+                const int first = static_cast<int>(i) + decoded.offsets[u];
+                if (decoded.text[u] != kReplacement) {
+                    out.text.append(QChar(decoded.text[u]));
+                    out.offsets.push_back(first);
+                    continue;
+                }
+                // One mark per byte that did not decode, as the layout draws them.
+                const int last = u + 1 < units ? static_cast<int>(i) + decoded.offsets[u + 1] : static_cast<int>(j);
+                for (int b = first; b < last; ++b) {
+                    out.text.append(QChar(kReplacement));
+                    out.offsets.push_back(b);
+                }
+            }
+            i = j;
+        }
+        if (final)
+            break;
+        p = q + 1;
+    }
+    return out;
+}
+
+int RowTextLength(std::string_view line, bool bDropLineEnd)
+{
+    int units = 0;
+    std::size_t finalRun = 0;  // bytes after the last ESC
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return static_cast<int>(RowText(line, CRowSpan{0, static_cast<int>(line.size()), false}, bDropLineEnd)
+                                        .text.size());
+        if (c == kEsc) {
+            finalRun = 0;
+            continue;
+        }
+        ++units;
+        ++finalRun;
+    }
+    return bDropLineEnd ? units - static_cast<int>(std::min<std::size_t>(2, finalRun)) : units;
 }
 
 qreal CRowRun::XOfUnit(int unit) const

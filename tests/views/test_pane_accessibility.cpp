@@ -1,11 +1,13 @@
 // What assistive technology reads from the panes: their names and roles, the
-// visible rows as text, and where each character is on the screen.
+// visible rows as text (with WholeText off; the whole list is read in
+// test_pane_whole_text.cpp), and where each character is on the screen.
 #include <QAccessible>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include "pane_fixture.h"
+#include "profile/reading_options.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ TEST_F(PaneAccessibilityTest, TheTextIsTheVisibleRowsAsPainted)
 
 TEST_F(PaneAccessibilityTest, AScrolledPaneExposesTheRowsInView)
 {
+    ASSERT_TRUE(SetReadingOption(EReadingOption::readWholeText, false));
     MakePanes();
     std::vector<std::string> lines;
     for (int i = 0; i < 200; ++i)
