@@ -87,6 +87,13 @@ CLinePane::~CLinePane()
     m_pDoc->RemoveView(this);
 }
 
+void CLinePane::NameForAccessibility(const QString& name)
+{
+    setAccessibleName(name);
+    verticalScrollBar()->setAccessibleName(name + QString::fromUtf8("の縦スクロールバー"));
+    horizontalScrollBar()->setAccessibleName(name + QString::fromUtf8("の横スクロールバー"));
+}
+
 CSortedStringList& CLinePane::List() const
 {
     return m_eList == EShownList::text ? m_pDoc->m_textList : m_pDoc->m_resultList;

@@ -135,6 +135,8 @@ protected:
     CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, QWidget* pParent);
 
     CSortedStringList& List() const;
+    // The pane's accessible name, its scroll bars named after it.
+    void NameForAccessibility(const QString& name);
     // The font painting selects: the display font, or the window's own.
     QFont SelectedFont() const;
     // Reads the selected font's metrics on the pane's window into m_tm.

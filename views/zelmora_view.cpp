@@ -22,7 +22,7 @@ CZelmoraView::CZelmoraView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::text, false, pParent)
 {
     setObjectName(QStringLiteral("textPane"));
-    setAccessibleName(QString::fromUtf8("テキスト"));
+    NameForAccessibility(QString::fromUtf8("テキスト"));
 }
 
 void CZelmoraView::mouseDoubleClickEvent(QMouseEvent* event)
