@@ -90,20 +90,23 @@ CDecodedText RowText(std::string_view line, CRowSpan span, bool bDropLineEnd)
 
 int RowTextLength(std::string_view line, bool bDropLineEnd)
 {
-    int units = 0;
-    std::size_t finalRun = 0;  // bytes after the last ESC
-    for (const char c : line) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return static_cast<int>(RowText(line, CRowSpan{0, static_cast<int>(line.size()), false}, bDropLineEnd)
-                                        .text.size());
-        if (c == kEsc) {
-            finalRun = 0;
-            continue;
-        }
-        ++units;
-        ++finalRun;
+    // A byte that does not decode is one unit in the decoding as in the
+    // layout, and a C0 byte never ends a double-byte character: each piece
+    // between ESC bytes counts as it decodes.
+    std::size_t units = 0;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t q = line.find(kEsc, p);
+        if (q == std::string_view::npos)
+            break;
+        units += Cp932Utf16Length(line.substr(p, q - p));
+        p = q + 1;
     }
-    return bDropLineEnd ? units - static_cast<int>(std::min<std::size_t>(2, finalRun)) : units;
+    std::size_t end = line.size();
+    if (bDropLineEnd)
+        end = end - p < 2 ? p : end - 2;
+    units += Cp932Utf16Length(line.substr(p, end - p));
+    return static_cast<int>(units);
 }
 
 qreal CRowRun::XOfUnit(int unit) const

@@ -109,6 +109,7 @@ TEST_F(PaneWholeTextTest, RowTextIsWhatTheLayoutShows)
         "tab\there\x01",
         "bad \x81 lead \xff and \x82",  // undecodable bytes: one mark each
         "\xb1\xb2\xb3 half-width",
+        "lead \x93\tbefore a tab, \x82\x1b before ESC \x82",
         "word /\x8d\x60/\r\n",
         "ESC at the end\r\n\x1b",
         "x\x1b\r\n",
