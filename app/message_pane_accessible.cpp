@@ -42,8 +42,8 @@ public:
     QString text(int startOffset, int endOffset) const override
     {
         const QString message = Message();
-        const int end = endOffset < 0 ? static_cast<int>(message.size())
-                                      : std::min(endOffset, static_cast<int>(message.size()));
+        const int end =
+            endOffset < 0 ? static_cast<int>(message.size()) : std::min(endOffset, static_cast<int>(message.size()));
         const int start = std::clamp(startOffset, 0, end);
         return message.mid(start, end - start);
     }

@@ -1,8 +1,8 @@
 #include "views/line_pane.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QAccessible>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -778,7 +778,7 @@ void CLinePane::SetCaretOffset(std::int64_t offset)
     m_nCaretUnit = unit;
     m_nCaretRewrite = list.GetRewriteCount();
     const int byte = unit < static_cast<int>(text.offsets.size()) ? text.offsets[static_cast<std::size_t>(unit)]
-                                                                   : static_cast<int>(list.GetRow(line).size());
+                                                                  : static_cast<int>(list.GetRow(line).size());
     ScrollIntoView(line, byte, byte + 1);
     NotifyCaret();
 }

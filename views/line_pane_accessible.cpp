@@ -111,11 +111,12 @@ CLinePaneAccessible::SVisibleText CLinePaneAccessible::VisibleText() const
         pPane->RowsFrom(static_cast<std::uint64_t>(first), static_cast<int>(end - first));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::int64_t k = first + static_cast<std::int64_t>(i);
-        SRow row{0, rows[i].nEntry, 0, static_cast<int>(1 + k * h - scrollY),
-                 pPane->LayoutOf(rows[i], font, pPane->viewport()), QString(), {}};
+        CRowLayout layout = pPane->LayoutOf(rows[i], font, pPane->viewport());
+        SRow row{0, rows[i].nEntry, 0, static_cast<int>(1 + k * h - scrollY), std::move(layout), QString(), {}};
         if (rows[i].span.nBegin > 0) {
             const std::string_view entry = pPane->List().GetRow(rows[i].nEntry);
-            row.nEntryUnit = static_cast<int>(RowText(entry, CRowSpan{0, rows[i].span.nBegin, false}, false).text.size());
+            row.nEntryUnit =
+                static_cast<int>(RowText(entry, CRowSpan{0, rows[i].span.nBegin, false}, false).text.size());
         }
         const std::vector<CRowRun>& runs = row.layout.Runs();
         for (int r = 0; r < static_cast<int>(runs.size()); ++r) {
@@ -192,7 +193,7 @@ int CLinePaneAccessible::characterCount() const
 }
 
 const CLinePaneAccessible::SRow* CLinePaneAccessible::RowOfUnit(const SVisibleText& visible, std::size_t entry,
-                                                                 int unit)
+                                                                int unit)
 {
     for (const SRow& row : visible.rows) {
         if (row.nEntry == entry && unit >= row.nEntryUnit && unit < row.nEntryUnit + row.text.size())
@@ -230,7 +231,7 @@ QRect CLinePaneAccessible::characterRect(int offset) const
 }
 
 const CLinePaneAccessible::SRow* CLinePaneAccessible::RowAtPoint(const SVisibleText& visible, const QPoint& point,
-                                                                  int* pUnit) const
+                                                                 int* pUnit) const
 {
     CLinePane* pPane = Pane();
     const QPoint local = pPane->viewport()->mapFromGlobal(point);
@@ -277,8 +278,8 @@ void CLinePaneAccessible::scrollToSubstring(int startIndex, int)
     const std::size_t line = index.LineAt(startIndex);
     const CDecodedText text = index.LineText(line);
     const std::int64_t unit = startIndex - index.LineStart(line);
-    const int byte = unit < static_cast<std::int64_t>(text.offsets.size()) ? text.offsets[static_cast<std::size_t>(unit)]
-                                                                           : 0;
+    const int byte =
+        unit < static_cast<std::int64_t>(text.offsets.size()) ? text.offsets[static_cast<std::size_t>(unit)] : 0;
     Pane()->ScrollIntoView(line, byte, byte + 1);
 }
 
@@ -347,8 +348,8 @@ QString CLinePaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryT
     return Pane()->TextIndex().Text(start, end);
 }
 
-QString CLinePaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                              int* startOffset, int* endOffset) const
+QString CLinePaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                              int* endOffset) const
 {
     if (!WholeText() || boundaryType == QAccessible::NoBoundary)
         return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
@@ -364,8 +365,8 @@ QString CLinePaneAccessible::textBeforeOffset(int offset, QAccessible::TextBound
     return Pane()->TextIndex().Text(start, end);
 }
 
-QString CLinePaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int* startOffset, int* endOffset) const
+QString CLinePaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                             int* endOffset) const
 {
     if (!WholeText() || boundaryType == QAccessible::NoBoundary)
         return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);

@@ -71,7 +71,8 @@ TEST_F(SettingsDlgTest, EachBrowseButtonIsNamedAfterItsField)
         auto* pButton = Item<QPushButton>(dlg, row.nButton);
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->text(), QStringLiteral("参照"));
-        EXPECT_EQ(pButton->accessibleName(), Item<QLineEdit>(dlg, row.nField)->accessibleName() + QStringLiteral("を参照"));
+        EXPECT_EQ(pButton->accessibleName(),
+                  Item<QLineEdit>(dlg, row.nField)->accessibleName() + QStringLiteral("を参照"));
     }
 }
 

@@ -44,8 +44,10 @@ def text_line(n):
 class Events:
     """text-changed and caret events of the program, gathered as they come."""
 
-    def __init__(self, pid):
-        self.pid = pid
+    def __init__(self):
+        # Listening before the program starts: its bridge reads the listeners
+        # when it registers, so no event is dropped for want of one.
+        self.pid = None
         self.seen = []
         at.pyatspi.Registry.registerEventListener(self.on_event, "object:text-changed:insert",
                                                   "object:text-caret-moved")
@@ -117,11 +119,12 @@ def main():
         looked_up = subprocess.run([args.lookup, "--", WORD], env=dict(os.environ, **env), capture_output=True,
                                    check=True, timeout=60).stdout.decode("utf-8").split("\n")
         with xsession.XSession(work, accessibility=True) as x:
+            events = Events()
             proc = x.start([os.path.abspath(args.zelmora), text_path], env=env, cwd=os.path.join(work, "home"),
                            log_name="zelmora.log")
             drive = app_driver.AppDriver(x, proc, work)
             x.wait_window("^Zelmora - Zelmor1 - long.txt$", "the window of the text", STEP_TIMEOUT, proc)
-            events = Events(proc.pid)
+            events.pid = proc.pid
             problems = []
             read = []
 
@@ -177,8 +180,11 @@ def main():
             inserted = events.wait(x, lambda e: e[0].startswith("object:text-changed:insert") and e[1] == "辞書引きの結果",
                                    "text-changed events of the result pane")
             read.append("first result event: %r" % (inserted[0][:4] + (inserted[0][4][:40],),))
-            if not any(e[0].startswith("object:text-changed:insert") and e[1] == "テキスト" for e in events.seen):
-                read.append("(the load's event came before the listener)")
+            loaded = [e for e in events.seen if e[0].startswith("object:text-changed:insert") and e[1] == "テキスト"]
+            if loaded and loaded[0][2] == 0 and whole.startswith(loaded[0][4]):
+                read.append("the load's event: %r" % (loaded[0][:4] + (loaded[0][4][:40],),))
+            else:
+                problems.append("the load sent no text-changed event from offset 0 (seen: %r)" % loaded[:1])
 
             # Names of what a user reaches with the mouse.
             for name, role in (("テキストと辞書引きの結果の境界", "split pane"),

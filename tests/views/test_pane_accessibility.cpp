@@ -49,7 +49,8 @@ TEST_F(PaneAccessibilityTest, BothPanesAreNamedReadOnlyTexts)
         EXPECT_TRUE(pInterface->state().multiLine) << row.name;
         EXPECT_EQ(Text(*row.pPane)->characterCount(), 0) << row.name << ": an empty list shows no text";
         EXPECT_EQ(row.pPane->verticalScrollBar()->accessibleName(), QString::fromUtf8(row.name) + "の縦スクロールバー");
-        EXPECT_EQ(row.pPane->horizontalScrollBar()->accessibleName(), QString::fromUtf8(row.name) + "の横スクロールバー");
+        EXPECT_EQ(row.pPane->horizontalScrollBar()->accessibleName(),
+                  QString::fromUtf8(row.name) + "の横スクロールバー");
     }
 }
 

@@ -40,8 +40,7 @@ void RecordEvent(QAccessibleEvent* event)
         seen.nPosition = static_cast<QAccessibleTextUpdateEvent*>(event)->changePosition();
         seen.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
         break;
-    default:
-        return;
+    default: return;
     }
     g_events.push_back(seen);
 }
@@ -154,8 +153,8 @@ TEST_F(PaneWholeTextTest, OffsetsCoverTheWholeListReadByRange)
 
     EXPECT_EQ(pText->characterCount(), all.size());
     const int n = static_cast<int>(all.size());
-    const int ranges[][2] = {{0, 0}, {0, 5}, {3, 40}, {250, 2600}, {2590, 2610}, {n - 7, n}, {n - 3, n + 50},
-                             {0, n}, {-5, 4}};
+    const int ranges[][2] = {{0, 0},     {0, 5},          {3, 40}, {250, 2600}, {2590, 2610},
+                             {n - 7, n}, {n - 3, n + 50}, {0, n},  {-5, 4}};
     for (const auto& range : ranges) {
         const int from = std::max(0, range[0]);
         const int to = std::min(n, range[1]);
@@ -264,8 +263,8 @@ TEST_F(PaneWholeTextTest, TheCaretFollowsTheTopLineAndScrollsItsLineIntoSight)
     const struct {
         int key;
         Qt::KeyboardModifiers mods;
-    } keys[] = {{Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},  {Qt::Key_PageDown, Qt::NoModifier},
-                {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, Qt::NoModifier},    {Qt::Key_PageUp, Qt::NoModifier},
+    } keys[] = {{Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+                {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, Qt::NoModifier},   {Qt::Key_PageUp, Qt::NoModifier},
                 {Qt::Key_Home, Qt::ControlModifier}};
     std::size_t previousTop = 0;
     for (const auto& k : keys) {
