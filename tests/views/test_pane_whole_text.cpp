@@ -247,6 +247,35 @@ TEST_F(PaneWholeTextTest, PlacesAreThoseOfTheRowsOnScreen)
     }
 }
 
+TEST_F(PaneWholeTextTest, AWrappedLineKeepsItsOffsetsOnEveryRow)
+{
+    // Offsets count lines, not rows: the rows of a wrapped line go on
+    // counting where the row above ended.
+    ASSERT_TRUE(WriteProfileString("Option", "Wrap", "1"));
+    MakePanes();
+    std::string longLine;
+    for (int i = 0; i < 12; ++i)
+        longLine += "word" + std::to_string(i) + " \x93\xfa\x96\x7b ";
+    SetText({"short", longLine, "end"});
+    Settle();
+    ASSERT_TRUE(m_pText->IsWrapping());
+    ASSERT_GT(m_pText->GetRowCount(), 4u);
+    QAccessibleTextInterface* pText = Text(*m_pText);
+    ASSERT_NE(pText, nullptr);
+    const QString all = Joined({"short", longLine, "end"}, false);
+    ASSERT_EQ(pText->text(0, pText->characterCount()), all);
+    int lastTop = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i) == QLatin1Char('\n'))
+            continue;
+        const QRect rect = pText->characterRect(i);
+        ASSERT_FALSE(rect.isEmpty()) << i;
+        EXPECT_EQ(pText->offsetAtPoint(rect.center()), i) << i;
+        EXPECT_GE(rect.top(), lastTop) << i;
+        lastTop = rect.top();
+    }
+}
+
 TEST_F(PaneWholeTextTest, TheCaretFollowsTheTopLineAndScrollsItsLineIntoSight)
 {
     MakePanes();
