@@ -21,6 +21,7 @@
 
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
+#include "app/message_pane_accessible.h"
 #include "app/recent_file_list.h"
 #include "profile/reading_options.h"
 #include "res/string_table.h"
@@ -147,6 +148,9 @@ bool CMainFrame::OnCreate()
     m_wndToolBar->setFloatable(false);
     m_wndToolBar->setIconSize(QSize(16, 15));
     m_wndToolBar->setAccessibleName(QStringLiteral("ツールバー"));
+    // The toolbar's own button that shows the buttons a narrow window leaves out.
+    if (auto* pExtension = m_wndToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        pExtension->setAccessibleName(QStringLiteral("ツールバーの残りのボタン"));
     for (const SToolbarButton& button : ToolbarButtons()) {
         if (button.nID == 0) {
             const std::size_t next = static_cast<std::size_t>(&button - ToolbarButtons().data()) + 1;
@@ -169,7 +173,10 @@ bool CMainFrame::OnCreate()
     QStatusBar* pStatus = statusBar();
     if (!pStatus)
         return false;
-    m_pMessagePane = new QLabel(QString::fromUtf8(kStrIdlePrompt));
+    // Marked before anything asks for its interface, which is then kept.
+    m_pMessagePane = new QLabel;
+    MakeMessagePaneAccessible(m_pMessagePane);
+    m_pMessagePane->setText(QString::fromUtf8(kStrIdlePrompt));
     m_pMessagePane->setAccessibleName(QStringLiteral("メッセージ"));
     pStatus->addWidget(m_pMessagePane, 1);
     const QFontMetrics metrics(pStatus->font());
@@ -533,8 +540,11 @@ void CMainFrame::UpdateIndicators()
 void CMainFrame::SetMessageText(const QString& text)
 {
     m_bShowsLookupMessage = false;
-    if (m_pMessagePane && m_pMessagePane->text() != text)
+    if (m_pMessagePane && m_pMessagePane->text() != text) {
+        const QString before = m_pMessagePane->text();
         m_pMessagePane->setText(text);
+        NotifyMessageChanged(m_pMessagePane, before);
+    }
 }
 
 void CMainFrame::ShowLookupMessage(const QString& text)

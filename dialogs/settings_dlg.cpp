@@ -64,10 +64,12 @@ CSettingsDlg::CSettingsDlg(QWidget* pParent) : CDialogBase(QStringLiteral("設�
     m_pTextDir = LimitPath(AddEdit(112, 10, 60, 140, 13));
     m_pTextDir->setAccessibleName(QStringLiteral("ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘ"));
     QPushButton* pBrowseText = AddButton(113, QStringLiteral("参照"), 155, 60, 30, 14);
+    pBrowseText->setAccessibleName(QStringLiteral("ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘを参照"));
     AddStatic(-1, QStringLiteral("ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘ"), 5, 80, 125, 8);
     m_pIndexDir = LimitPath(AddEdit(117, 10, 90, 140, 13));
     m_pIndexDir->setAccessibleName(QStringLiteral("ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘ"));
     QPushButton* pBrowseIndex = AddButton(118, QStringLiteral("参照"), 155, 90, 30, 14);
+    pBrowseIndex->setAccessibleName(QStringLiteral("ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘを参照"));
 
     connect(m_pLeftAuto, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedLeftAuto);
     connect(m_pLeftManual, &QCheckBox::clicked, this, &CSettingsDlg::OnClickedLeftManual);

@@ -44,8 +44,9 @@ ZELMORA_PACKAGE_PACKAGES="dpkg-dev file lintian"
 # (poppler-utils), the accessibility tree read over AT-SPI (python3-pyatspi,
 # at-spi2-core, dbus), the installed desktop entry, metainfo and man pages
 # validated (desktop-file-utils, appstream, groff-base), the Debian package
-# built and checked.
-ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base $ZELMORA_PACKAGE_PACKAGES"
+# built and checked, a long lookup read over AT-SPI from the demo dictionary
+# (edict).
+ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base edict $ZELMORA_PACKAGE_PACKAGES"
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
 ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"

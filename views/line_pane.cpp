@@ -1,5 +1,6 @@
 #include "views/line_pane.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QDropEvent>
@@ -64,7 +65,8 @@ int ClampToInt(std::int64_t value)
 }  // namespace
 
 CLinePane::CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_pDoc(pDoc), m_eList(list), m_bDropLineEnd(bDropLineEnd)
+    : QAbstractScrollArea(pParent), m_pDoc(pDoc), m_eList(list), m_bDropLineEnd(bDropLineEnd),
+      m_textIndex(List(), bDropLineEnd)
 {
     InstallLinePaneAccessibility();
     RefreshColors();
@@ -83,6 +85,13 @@ CLinePane::CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, Q
 CLinePane::~CLinePane()
 {
     m_pDoc->RemoveView(this);
+}
+
+void CLinePane::NameForAccessibility(const QString& name)
+{
+    setAccessibleName(name);
+    verticalScrollBar()->setAccessibleName(name + QString::fromUtf8("の縦スクロールバー"));
+    horizontalScrollBar()->setAccessibleName(name + QString::fromUtf8("の横スクロールバー"));
 }
 
 CSortedStringList& CLinePane::List() const
@@ -226,6 +235,7 @@ void CLinePane::OnUpdate()
     m_bAreaFromFont = m_font.has_value();
     viewport()->update();
     WatchGathering();
+    AnnounceText();
 }
 
 void CLinePane::SetAreaFromRows()
@@ -567,6 +577,11 @@ void CLinePane::keyPressEvent(QKeyEvent* event)
     for (const CKeyAction& a : actions) {
         if (event->key() == a.key && mods == a.mods) {
             a.bar->triggerAction(a.action);
+            // The caret reads on from the line the reader now sees first.
+            if (a.bar == vBar) {
+                const SPlace top = GetTopPlace();
+                MoveCaretTo(top.nEntry, top.nByte);
+            }
             event->accept();
             return;
         }
@@ -700,6 +715,7 @@ void CLinePane::WatchGathering()
 {
     // A lookup refreshes the views only when it changes dictionary files; the
     // rows it adds meanwhile are painted as they come.
+    AnnounceText();
     if (!m_pDoc->m_bLookupBusy) {
         m_fillTimer.stop();
         if (List().GetCount() != m_nPaintedCount)
@@ -710,6 +726,81 @@ void CLinePane::WatchGathering()
         m_fillTimer.start();
     else if (List().GetCount() != m_nPaintedCount)
         viewport()->update();
+}
+
+// Events carry at most this many units of the lines they tell of: a load of
+// a long text is told without building its whole text.
+constexpr std::int64_t kAnnouncedUnits = 4096;
+
+void CLinePane::AnnounceText()
+{
+    CSortedStringList& list = List();
+    const std::uint64_t rewrite = list.GetRewriteCount();
+    const std::size_t count = list.GetCount();
+    if (rewrite == m_nAnnouncedRewrite && count == m_nAnnouncedCount)
+        return;
+    const bool refilled = rewrite != m_nAnnouncedRewrite || count < m_nAnnouncedCount;
+    const std::size_t before = refilled ? 0 : m_nAnnouncedCount;
+    m_nAnnouncedRewrite = rewrite;
+    m_nAnnouncedCount = count;
+    if (count == before || !AccessibilityEventsWanted() || !IsReadingOptionOn(EReadingOption::readWholeText))
+        return;
+    // An append starts at the LF that now ends the line before.
+    const std::int64_t start = before == 0 ? 0 : m_textIndex.LineStart(before) - 1;
+    const QString inserted = m_textIndex.Text(start, start + kAnnouncedUnits);
+    if (refilled) {
+        QAccessibleTextUpdateEvent event(this, 0, QString(), inserted);
+        SendAccessibilityEvent(&event);
+    } else {
+        QAccessibleTextInsertEvent event(this, static_cast<int>(std::min<std::int64_t>(start, INT_MAX)), inserted);
+        SendAccessibilityEvent(&event);
+    }
+}
+
+std::int64_t CLinePane::CaretOffset()
+{
+    const CSortedStringList& list = List();
+    if (m_nCaretRewrite != list.GetRewriteCount() || m_nCaretEntry >= list.GetCount())
+        return 0;
+    return m_textIndex.LineStart(m_nCaretEntry) + m_nCaretUnit;
+}
+
+void CLinePane::SetCaretOffset(std::int64_t offset)
+{
+    const CSortedStringList& list = List();
+    if (list.IsEmpty())
+        return;
+    const std::size_t line = m_textIndex.LineAt(std::max<std::int64_t>(0, offset));
+    const CDecodedText text = m_textIndex.LineText(line);
+    const int unit = static_cast<int>(
+        std::clamp<std::int64_t>(offset - m_textIndex.LineStart(line), 0, static_cast<std::int64_t>(text.text.size())));
+    m_nCaretEntry = line;
+    m_nCaretUnit = unit;
+    m_nCaretRewrite = list.GetRewriteCount();
+    const int byte = unit < static_cast<int>(text.offsets.size()) ? text.offsets[static_cast<std::size_t>(unit)]
+                                                                  : static_cast<int>(list.GetRow(line).size());
+    ScrollIntoView(line, byte, byte + 1);
+    NotifyCaret();
+}
+
+void CLinePane::MoveCaretTo(std::size_t nEntry, int nByte)
+{
+    if (!IsReadingOptionOn(EReadingOption::readWholeText))
+        return;
+    const CSortedStringList& list = List();
+    m_nCaretRewrite = list.GetRewriteCount();
+    m_nCaretEntry = std::min(nEntry, list.GetCount());
+    const std::vector<int> offsets = m_textIndex.LineText(m_nCaretEntry).offsets;
+    m_nCaretUnit = static_cast<int>(std::lower_bound(offsets.begin(), offsets.end(), nByte) - offsets.begin());
+    NotifyCaret();
+}
+
+void CLinePane::NotifyCaret()
+{
+    if (!AccessibilityEventsWanted())
+        return;
+    QAccessibleTextCursorEvent event(this, static_cast<int>(std::min<std::int64_t>(CaretOffset(), INT_MAX)));
+    SendAccessibilityEvent(&event);
 }
 
 std::optional<QFont> CLinePane::BeginPrint(QPainter& painter, QPrinter& printer)

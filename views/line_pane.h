@@ -24,6 +24,7 @@
 #include "ui/log_font.h"
 #include "views/color_setting.h"
 #include "views/font_setting.h"
+#include "views/line_text_index.h"
 #include "views/row_layout.h"
 #include "views/row_wrap.h"
 #include "views/zelmora_gui_doc.h"
@@ -115,6 +116,14 @@ public:
     COLORREF GetBkColor() const { return m_crBk; }
     COLORREF GetTxtColor() const { return m_crTxt; }
 
+    // The list as the accessible text reads it (WholeText).
+    CLineTextIndex& TextIndex() const { return m_textIndex; }
+    // The accessible caret, an offset of that text: a list filled anew puts
+    // it at 0; the scroll keys move it to the top row's start. Setting it
+    // scrolls its line into sight.
+    std::int64_t CaretOffset();
+    void SetCaretOffset(std::int64_t offset);
+
     // The printer shared by print setup, printing and preview: the one set,
     // else one made at the first call and kept until released (before the
     // application ends).
@@ -126,6 +135,8 @@ protected:
     CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, QWidget* pParent);
 
     CSortedStringList& List() const;
+    // The pane's accessible name, its scroll bars named after it.
+    void NameForAccessibility(const QString& name);
     // The font painting selects: the display font, or the window's own.
     QFont SelectedFont() const;
     // Reads the selected font's metrics on the pane's window into m_tm.
@@ -151,6 +162,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+
+    // Puts the caret on the unit of byte nByte of entry nEntry and tells
+    // assistive technology (with WholeText).
+    void MoveCaretTo(std::size_t nEntry, int nByte);
 
     void OnFileOpen();
     void OnTextColor();
@@ -206,6 +221,10 @@ private:
     // The row's marked parts over what DrawRow drew.
     void DrawMarks(QPainter& painter, const CRowLayout& layout, int y);
     void WatchGathering();
+    // Tells assistive technology of lines loaded or appended since the last
+    // call (with WholeText).
+    void AnnounceText();
+    void NotifyCaret();
     // Starts the painter on the printer in the screen's layout, scaled to
     // paper; the font to draw with, nothing when the printer cannot start.
     std::optional<QFont> BeginPrint(QPainter& painter, QPrinter& printer);
@@ -240,4 +259,13 @@ private:
     QTimer m_fillTimer;
     std::vector<std::string> m_wordsToMark;  // for this paint
     std::vector<CByteRange> m_marks;         // of the row being painted
+    mutable CLineTextIndex m_textIndex;
+    // The caret as an entry and a unit of its text, for the list as it was
+    // at rewrite m_nCaretRewrite.
+    std::size_t m_nCaretEntry = 0;
+    int m_nCaretUnit = 0;
+    std::uint64_t m_nCaretRewrite = 0;
+    // What AnnounceText last told of.
+    std::uint64_t m_nAnnouncedRewrite = ~std::uint64_t{0};
+    std::size_t m_nAnnouncedCount = 0;
 };

@@ -1,11 +1,13 @@
 #pragma once
 // What screen readers and AT-SPI tools see of a pane: a read-only, multi-line
-// text whose content is the rows visible in the pane, laid out as the pane
-// paints them (rows joined by LF, a result line without its CR LF, ESC bytes
-// left out), with the place of every character on the screen.
+// text, with the place of every character on the screen. With WholeText it
+// is the whole list (entries joined by LF, fetched by range) with a caret;
+// else the rows visible in the pane (rows joined by LF). Either way a result
+// line is without its CR LF and ESC bytes are left out, as painted.
 
 #include <QAccessibleWidget>
 
+#include <cstdint>
 #include <vector>
 
 #include "views/row_layout.h"
@@ -16,6 +18,14 @@ class CLinePane;
 // does its work once.
 void InstallLinePaneAccessibility();
 
+// Where the panes' events for assistive technology go: to Qt, which passes
+// them on while a client listens, or to the sink a test sets (null: Qt).
+using AccessibilityEventSink = void (*)(QAccessibleEvent* event);
+AccessibilityEventSink SetAccessibilityEventSink(AccessibilityEventSink sink);
+// Whether an event would reach anyone: the panes skip building it if not.
+bool AccessibilityEventsWanted();
+void SendAccessibilityEvent(QAccessibleEvent* event);
+
 class CLinePaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit CLinePaneAccessible(CLinePane* pPane);
@@ -24,7 +34,7 @@ public:
     QAccessible::State state() const override;
     QString text(QAccessible::Text type) const override;
 
-    // QAccessibleTextInterface: the visible rows; no selection, no caret.
+    // QAccessibleTextInterface; no selection.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;
@@ -38,10 +48,19 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // Over the lines they need only (the defaults read the whole text).
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
 
     // One visible row as the pane lays it out.
     struct SRow {
-        int nStart = 0;  // offset of the row's first unit in the whole text
+        int nStart = 0;  // offset of the row's first unit in the visible text
+        std::size_t nEntry = 0;
+        int nEntryUnit = 0;  // index of the row's first unit in its entry's text
         int y = 0;       // top, in viewport pixels
         CRowLayout layout;
         QString text;
@@ -57,6 +76,17 @@ public:
 
 private:
     CLinePane* Pane() const;
+    static bool WholeText();
     // The row holding `offset`, or nullptr (the LF between rows included).
     static const SRow* RowAt(const SVisibleText& visible, int offset);
+    // The visible row that shows unit `unit` of entry `entry`, or nullptr.
+    static const SRow* RowOfUnit(const SVisibleText& visible, std::size_t entry, int unit);
+    QRect RectOf(const SVisibleText& visible, const SRow& row, int unit) const;
+    // The visible row and its unit under a global point, or nullptr.
+    const SRow* RowAtPoint(const SVisibleText& visible, const QPoint& point, int* pUnit) const;
+    // The stretch of `boundary` around `offset` of the whole text: a
+    // character, a word or a gap between words (in its line), or a line
+    // with its LF; false when the offset lies outside the text.
+    bool Segment(std::int64_t offset, QAccessible::TextBoundaryType boundary, std::int64_t* pStart,
+                 std::int64_t* pEnd) const;
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "words/cp932_converter.h"
@@ -36,6 +37,76 @@ CDecodedText DecodeForDisplay(std::string_view bytes)
 {
     CUtf16Text decoded = Cp932ToUtf16(bytes);
     return {QString::fromStdU16String(decoded.text), std::move(decoded.offsets)};
+}
+
+CDecodedText RowText(std::string_view line, CRowSpan span, bool bDropLineEnd)
+{
+    // The walk of CRowLayout's constructor, keeping only the units.
+    CDecodedText out;
+    const std::string_view row = line.substr(0, static_cast<std::size_t>(span.nEnd));
+    std::size_t p = static_cast<std::size_t>(span.nBegin);
+    for (;;) {
+        const std::size_t q = row.find(kEsc, p);
+        const bool final = q == std::string_view::npos;
+        std::size_t end = final ? row.size() : q;
+        if (final && bDropLineEnd && row.size() == line.size())
+            end = end - p < 2 ? p : end - 2;
+        std::size_t i = p;
+        while (i < end) {
+            const unsigned char c = static_cast<unsigned char>(row[i]);
+            if (IsBlank(c)) {
+                out.text.append(QChar(c));
+                out.offsets.push_back(static_cast<int>(i));
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < end && !IsBlank(static_cast<unsigned char>(row[j])))
+                ++j;
+            const CUtf16Text decoded = Cp932ToUtf16(row.substr(i, j - i));
+            const std::size_t units = decoded.text.size();
+            for (std::size_t u = 0; u < units; ++u) {
+                const int first = static_cast<int>(i) + decoded.offsets[u];
+                if (decoded.text[u] != kReplacement) {
+                    out.text.append(QChar(decoded.text[u]));
+                    out.offsets.push_back(first);
+                    continue;
+                }
+                // One mark per byte that did not decode, as the layout draws them.
+                const int last = u + 1 < units ? static_cast<int>(i) + decoded.offsets[u + 1] : static_cast<int>(j);
+                for (int b = first; b < last; ++b) {
+                    out.text.append(QChar(kReplacement));
+                    out.offsets.push_back(b);
+                }
+            }
+            i = j;
+        }
+        if (final)
+            break;
+        p = q + 1;
+    }
+    return out;
+}
+
+int RowTextLength(std::string_view line, bool bDropLineEnd)
+{
+    // A byte that does not decode is one unit in the decoding as in the
+    // layout, and a C0 byte never ends a double-byte character: each piece
+    // between ESC bytes counts as it decodes.
+    std::size_t units = 0;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t q = line.find(kEsc, p);
+        if (q == std::string_view::npos)
+            break;
+        units += Cp932Utf16Length(line.substr(p, q - p));
+        p = q + 1;
+    }
+    std::size_t end = line.size();
+    if (bDropLineEnd)
+        end = end - p < 2 ? p : end - 2;
+    units += Cp932Utf16Length(line.substr(p, end - p));
+    return static_cast<int>(units);
 }
 
 qreal CRowRun::XOfUnit(int unit) const

@@ -58,6 +58,15 @@ struct CRowSpan {
     bool bHighlight = false;
 };
 
+// The units a row's layout shows of bytes [span.nBegin, span.nEnd) of a line,
+// with their bytes: what its runs' texts give one after another, without
+// shaping anything (ESC bytes left out, a C0 byte as itself, one U+FFFD per
+// undecodable byte, the CR LF left out as CRowLayout leaves it out).
+CDecodedText RowText(std::string_view line, CRowSpan span, bool bDropLineEnd);
+// The units of the whole line's RowText, counted without decoding a line of
+// ASCII alone.
+int RowTextLength(std::string_view line, bool bDropLineEnd);
+
 class CRowLayout {
 public:
     // The whole line. `bDropLineEnd`: the last two bytes of the final run

@@ -62,6 +62,7 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
             pAction->setShortcuts({});
     }
     m_wndSplitter->setChildrenCollapsible(false);
+    m_wndSplitter->setAccessibleName(QString::fromUtf8("テキストと辞書引きの結果の境界"));
     m_panes[0] = panes.createText(pDoc, m_wndSplitter);
     m_panes[1] = panes.createResult(pDoc, m_wndSplitter);
     m_wndSplitter->addWidget(m_panes[0]);
@@ -85,8 +86,10 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
         WatchPane(nColumn);
     // The bar is kept once the user lets go of it, not at every step of a drag.
     connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { m_bSplitBarMoved = true; });
-    if (QWidget* pHandle = m_wndSplitter->handle(1))
+    if (QWidget* pHandle = m_wndSplitter->handle(1)) {
+        pHandle->setAccessibleName(QString::fromUtf8("テキストと辞書引きの結果の境界"));
         pHandle->installEventFilter(this);
+    }
     if (panes.initialUpdate) {
         panes.initialUpdate(m_panes[0]);
         panes.initialUpdate(m_panes[1]);

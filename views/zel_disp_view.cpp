@@ -6,7 +6,7 @@ CZelDispView::CZelDispView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::result, true, pParent)
 {
     setObjectName(QStringLiteral("resultPane"));
-    setAccessibleName(QString::fromUtf8("辞書引きの結果"));
+    NameForAccessibility(QString::fromUtf8("辞書引きの結果"));
 }
 
 std::vector<std::string> CZelDispView::WordsToMark() const

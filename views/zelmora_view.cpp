@@ -22,7 +22,7 @@ CZelmoraView::CZelmoraView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
     : CLinePane(pDoc, EShownList::text, false, pParent)
 {
     setObjectName(QStringLiteral("textPane"));
-    setAccessibleName(QString::fromUtf8("テキスト"));
+    NameForAccessibility(QString::fromUtf8("テキスト"));
 }
 
 void CZelmoraView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -92,6 +92,7 @@ std::optional<std::string> CZelmoraView::WordAt(QPoint point)
     // The occurrence looked up stays marked until the next lookup here.
     const auto [begin, end] = PickWordSpanAt(line, byte);
     m_pickedMark = CPickedMark{entry, begin, end, List().GetRewriteCount()};
+    MoveCaretTo(entry, begin);
     viewport()->update();
     return std::string(line.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
@@ -113,6 +114,7 @@ void CZelmoraView::ShowFoundMatch(const CTextMatch& match)
 {
     m_pickedMark = CPickedMark{match.nEntry, match.nBegin, match.nEnd, List().GetRewriteCount(), true};
     ScrollIntoView(match.nEntry, match.nBegin, match.nEnd);
+    MoveCaretTo(match.nEntry, match.nBegin);
     viewport()->update();
 }
 

@@ -299,6 +299,21 @@ CUtf16Text Cp932ToUtf16(std::string_view cp932)
     return result;
 }
 
+std::size_t Cp932Utf16Length(std::string_view cp932)
+{
+    const auto* const in = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t n = cp932.size();
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t run = AsciiRun(in + i, in + n);
+        units += run;
+        i += run;
+        for (; i < n && in[i] >= 0x80; ++units)
+            NextUnit(in, n, i);
+    }
+    return units;
+}
+
 CCp932Text Utf16ToCp932(std::u16string_view utf16)
 {
     CCp932Text result;

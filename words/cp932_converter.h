@@ -6,6 +6,7 @@
 // CFileException when it cannot be loaded or fails (cause conversionError, or
 // the cause of loading ICU). Bad input never throws.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct CUtf16Text {
 // Bytes that CP932 cannot map become U+FFFD, one per undecodable sequence, with
 // the offset of its first byte. The input holds at most INT_MAX bytes.
 CUtf16Text Cp932ToUtf16(std::string_view cp932);
+// Cp932ToUtf16(cp932).text.size(), counted without building the text.
+std::size_t Cp932Utf16Length(std::string_view cp932);
 
 struct CCp932Text {
     std::string bytes;

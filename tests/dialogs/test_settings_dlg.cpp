@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,23 @@ TEST_F(SettingsDlgTest, FreshProfileShowsDefaultsAndRefusesAnEmptyIndexDirectory
     EXPECT_EQ(m_messages.m_events[0].icon, EMessageIcon::none);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(fs::exists(m_profile.ProfileFile()));
+}
+
+TEST_F(SettingsDlgTest, EachBrowseButtonIsNamedAfterItsField)
+{
+    // Both read 参照; a screen reader tells them apart by their names.
+    CSettingsDlg dlg;
+    const struct {
+        int nButton;
+        int nField;
+    } rows[] = {{113, 112}, {118, 117}};
+    for (const auto& row : rows) {
+        auto* pButton = Item<QPushButton>(dlg, row.nButton);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(pButton->text(), QStringLiteral("参照"));
+        EXPECT_EQ(pButton->accessibleName(),
+                  Item<QLineEdit>(dlg, row.nField)->accessibleName() + QStringLiteral("を参照"));
+    }
 }
 
 TEST_F(SettingsDlgTest, OkWritesEveryValueInOrderAsTyped)

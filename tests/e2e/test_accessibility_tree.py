@@ -86,7 +86,7 @@ class TreeCheck(app_driver.AppDriver):
         if boxes != want:
             self.problem("the settings dialog's check boxes read %r, not %r" % (boxes, want))
         buttons = [n.name for n in at.find_all(dialog, role="push button")]
-        if buttons != ["OK", "ｷｬﾝｾﾙ", "参照", "参照"]:
+        if buttons != ["OK", "ｷｬﾝｾﾙ", "ﾃｷｽﾄのﾃﾞｨﾚｸﾄﾘを参照", "ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘを参照"]:
             self.problem("the settings dialog's buttons read %r" % buttons)
         self.unnamed_controls(dialog, "the settings dialog")
         return dialog
@@ -146,7 +146,8 @@ def main():
             settings = check.settings_dialog()
             check.listing("accessibility-start.txt", check.application())
 
-            browse = at.find_all(settings, name="参照", role="push button")[-1]
+            browse = check.accessible("the index directory's browse button", name="ｲﾝﾃﾞｯｸｽﾌｧｲﾙのあるﾃﾞｨﾚｸﾄﾘを参照",
+                                      role="push button", under=settings)
             chooser = check.dialog_opened_by(browse, "ディレクトリ選択", "the directory chooser")
             for name in ("選択されたﾃﾞｨﾚｸﾄﾘ", "ﾄﾞﾗｲﾌﾞ", "ﾃﾞｨﾚｸﾄﾘ"):
                 check.accessible("the directory chooser's " + name, name=name, under=chooser)

@@ -1,6 +1,7 @@
 // The main window in use: enabled states in each state, the accelerators,
 // the message pane, the toolbar and status bar toggles, the about box, help,
 // and errors that escape an event.
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QTextBrowser>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <map>
 
@@ -212,6 +214,31 @@ TEST_F(MainFrameTest, MessagePaneShowsTheHighlightedItemsPrompt)
     EXPECT_EQ(Frame().GetMessagePane()->text(), QString());  // no prompt: the pane stays empty
     pExtras->hide();
     EXPECT_EQ(Frame().GetMessagePane()->text(), idle);
+}
+
+TEST_F(MainFrameTest, AScreenReaderReadsTheMessageAndTheNamesOfTheParts)
+{
+    Start();
+    // The message as the pane's text, following each new message.
+    QAccessibleInterface* pMessage = QAccessible::queryAccessibleInterface(Frame().GetMessagePane());
+    ASSERT_NE(pMessage, nullptr);
+    EXPECT_EQ(pMessage->text(QAccessible::Name), QString::fromUtf8("メッセージ"));
+    QAccessibleTextInterface* pText = pMessage->textInterface();
+    ASSERT_NE(pText, nullptr);
+    for (const char* message : {"the: 17,226 行", ""}) {
+        Frame().SetMessageText(QString::fromUtf8(message));
+        EXPECT_EQ(pText->text(0, pText->characterCount()), QString::fromUtf8(message));
+        EXPECT_EQ(pMessage->text(QAccessible::Value), QString::fromUtf8(message));
+    }
+
+    // The parts a user reaches with the mouse say what they are for.
+    QSplitter* pSplitter = Active()->GetSplitter();
+    ASSERT_NE(pSplitter, nullptr);
+    EXPECT_EQ(pSplitter->accessibleName(), QString::fromUtf8("テキストと辞書引きの結果の境界"));
+    EXPECT_EQ(pSplitter->handle(1)->accessibleName(), pSplitter->accessibleName());
+    auto* pExtension = Frame().findChild<QToolBar*>()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(pExtension, nullptr);
+    EXPECT_EQ(pExtension->accessibleName(), QString::fromUtf8("ツールバーの残りのボタン"));
 }
 
 TEST_F(MainFrameTest, ToolbarAndStatusBarToggleWithTheirCheckMarks)

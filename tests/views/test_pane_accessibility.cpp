@@ -1,11 +1,13 @@
 // What assistive technology reads from the panes: their names and roles, the
-// visible rows as text, and where each character is on the screen.
+// visible rows as text (with WholeText off; the whole list is read in
+// test_pane_whole_text.cpp), and where each character is on the screen.
 #include <QAccessible>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include "pane_fixture.h"
+#include "profile/reading_options.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ TEST_F(PaneAccessibilityTest, BothPanesAreNamedReadOnlyTexts)
         EXPECT_TRUE(pInterface->state().readOnly) << row.name;
         EXPECT_TRUE(pInterface->state().multiLine) << row.name;
         EXPECT_EQ(Text(*row.pPane)->characterCount(), 0) << row.name << ": an empty list shows no text";
+        EXPECT_EQ(row.pPane->verticalScrollBar()->accessibleName(), QString::fromUtf8(row.name) + "の縦スクロールバー");
+        EXPECT_EQ(row.pPane->horizontalScrollBar()->accessibleName(),
+                  QString::fromUtf8(row.name) + "の横スクロールバー");
     }
 }
 
@@ -64,6 +69,7 @@ TEST_F(PaneAccessibilityTest, TheTextIsTheVisibleRowsAsPainted)
 
 TEST_F(PaneAccessibilityTest, AScrolledPaneExposesTheRowsInView)
 {
+    ASSERT_TRUE(SetReadingOption(EReadingOption::readWholeText, false));
     MakePanes();
     std::vector<std::string> lines;
     for (int i = 0; i < 200; ++i)

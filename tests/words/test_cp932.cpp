@@ -109,6 +109,26 @@ TEST(Cp932Converter, UndecodableBytesBecomeReplacementCharacter)
     }
 }
 
+TEST(Cp932Converter, TheUtf16LengthIsThatOfTheDecodedText)
+{
+    // Long enough for the eight-byte ASCII steps, with every kind of byte.
+    const std::string_view rows[] = {"",
+                                     "plain ascii, longer than eight",
+                                     "\x93\xfa\x96\x7b",
+                                     "\xb1\xb2 kana",
+                                     "lead at the end \x82",
+                                     "\x82\t lead before a tab",
+                                     "\x85\x40 unassigned",
+                                     "x\x80y\x82\xA0 and \xff\xfd",
+                                     "twelve bytes\x93\xfa more ascii here\x8d\x60"};
+    for (const std::string_view row : rows) {
+        SCOPED_TRACE(std::string(row));
+        EXPECT_EQ(Cp932Utf16Length(row), Cp932ToUtf16(row).text.size());
+    }
+    for (const RoundTripRow& row : kUndecodableRows)
+        EXPECT_EQ(Cp932Utf16Length(row.cp932), Cp932ToUtf16(row.cp932).text.size()) << row.utf8;
+}
+
 TEST(Cp932Converter, UnmappableOrInvalidUtf8GivesNothing)
 {
     const std::string_view inputs[] = {
