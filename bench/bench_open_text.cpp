@@ -1,6 +1,7 @@
 // Opens a text in a document window and paints its first screen; prints the
 // time that took and the process's peak memory before and after, for the
-// scripts to compare with `wc -l` and the file's size; then how long a stop
+// scripts to compare with `wc -l` and the file's size; then the time until
+// every row of the text is known; then how long a stop
 // asked during a second load of it takes to end that load.
 // Usage: bench_open_text FILE
 
@@ -48,14 +49,22 @@ int main(int argc, char** argv)
         return 2;
     }
     const double loadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const long privateLoaded = PrivateKiB();
     window.pDoc->UpdateAllViews();
     const double updateMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.pText->viewport()->repaint();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     std::printf("lines %zu\nopen_and_paint_ms %.1f\nload_ms %.1f\nupdate_ms %.1f\npaint_ms %.1f\n"
-                "peak_rss_before_kib %ld\npeak_rss_kib %ld\nprivate_before_kib %ld\nprivate_kib %ld\n",
+                "peak_rss_before_kib %ld\npeak_rss_kib %ld\nprivate_before_kib %ld\nprivate_loaded_kib %ld\nprivate_kib %ld\n",
                 window.pDoc->m_textList.GetCount(), ms, loadMs, updateMs - loadMs, ms - updateMs, before,
-                PeakRssKiB(), privateBefore, PrivateKiB());
+                PeakRssKiB(), privateBefore, privateLoaded, PrivateKiB());
+
+    // A wrapped text's rows go on being measured from the event loop after
+    // the first paint: until every row is known.
+    while (window.pText->IsMeasuringRows())
+        QApplication::processEvents();
+    std::printf("all_rows_ms %.1f\nprivate_all_rows_kib %ld\n", static_cast<double>(clock.nsecsElapsed()) / 1e6,
+                PrivateKiB());
 
     // The same text again, stopped from the event loop a quarter into the
     // first load's time, as Esc or a close stops it: from the stop asked to
