@@ -373,6 +373,8 @@ void CLinePane::ExtendRows(std::size_t limit)
     const bool estimated = top >= m_rowMap.Rows();
     const CPaneRow place = estimated ? RowAt(top) : CPaneRow{};
     MeasureRows(limit);
+    if (m_nMapped >= List().GetCount())
+        m_measureTimer.stop();
     SetAreaFromRows();
     if (atEnd)
         vBar->setValue(vBar->maximum());
@@ -382,7 +384,9 @@ void CLinePane::ExtendRows(std::size_t limit)
 
 void CLinePane::StartMeasuring()
 {
-    if (m_bWrapped && m_nMapped < List().GetCount() && !m_measureTimer.isActive())
+    if (!m_bWrapped || m_nMapped >= List().GetCount())
+        m_measureTimer.stop();
+    else if (!m_measureTimer.isActive())
         m_measureTimer.start();
 }
 
