@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -372,9 +374,15 @@ void CLinePane::ExtendRows(std::size_t limit)
     const std::uint64_t top = GetTopRow();
     const bool estimated = top >= m_rowMap.Rows();
     const CPaneRow place = estimated ? RowAt(top) : CPaneRow{};
+    const bool wasMeasuring = m_measureTimer.isActive();
     MeasureRows(limit);
-    if (m_nMapped >= List().GetCount())
+    if (m_nMapped >= List().GetCount()) {
         m_measureTimer.stop();
+        // The steps' counts and the threads' scratch are freed by now: their
+        // pages go back rather than stay with the process.
+        if (wasMeasuring)
+            malloc_trim(0);
+    }
     SetAreaFromRows();
     if (atEnd)
         vBar->setValue(vBar->maximum());
