@@ -468,12 +468,15 @@ void CLinePane::SyncRows()
     MeasureRows((rewritten ? 0 : top.nEntry + 1) + kEntriesMeasuredFirst);
     StartMeasuring();
 
-    // The new area first, so that the bars can take the place kept.
-    SetAreaFromRows();
+    // A list filled anew starts at the top before its area is set, so the
+    // bar is never at its end meanwhile (which measures every row). The
+    // new area comes before a place kept, so that the bars can take it.
     if (rewritten) {
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
-    } else if (top.nEntry < list.GetCount()) {
+    }
+    SetAreaFromRows();
+    if (!rewritten && top.nEntry < list.GetCount()) {
         ScrollToRow(RowOfByte(top.nEntry, top.span.nBegin));
         horizontalScrollBar()->setValue(qRound(leftCells * m_advances.Cell()));
     }
@@ -589,6 +592,12 @@ void CLinePane::resizeEvent(QResizeEvent* event)
 
 void CLinePane::scrollContentsBy(int, int)
 {
+    // The end of the bar is the end of the text, where every row is known:
+    // the rows not measured yet are measured now rather than show an end
+    // that moves on as they are.
+    const QScrollBar* vBar = verticalScrollBar();
+    if (m_measureTimer.isActive() && vBar->maximum() > 0 && vBar->value() == vBar->maximum())
+        ExtendRows(List().GetCount());
     viewport()->update();
 }
 
@@ -630,11 +639,6 @@ void CLinePane::dropEvent(QDropEvent* event)
 void CLinePane::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    // The end is where every row is known.
-    if (event->key() == Qt::Key_End && mods == Qt::ControlModifier) {
-        SyncRows();
-        ExtendRows(List().GetCount());
-    }
     QScrollBar* vBar = verticalScrollBar();
     QScrollBar* hBar = horizontalScrollBar();
     struct CKeyAction {

@@ -271,15 +271,16 @@ TEST_F(WrappedRowsTest, WhileRowsAreMeasuredTheLineOnTopStaysAndTheEndStaysTheEn
     EXPECT_EQ(topRow().span.nBegin, 0);
     EXPECT_EQ(m_pText->GetTopRow(), first[far.nEntry]);
 
-    // The bar dragged to its end: at the end still once every row is known,
-    // the last line's last row in view.
+    // The bar dragged to its end, or Ctrl+End: the rest is measured first,
+    // the last line's last row comes in view at once and stays there.
     SetText(lines);
     ASSERT_TRUE(m_pText->IsMeasuringRows());
     bar->setValue(bar->maximum());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pText->IsMeasuringRows(), 10000);
+    EXPECT_FALSE(m_pText->IsMeasuringRows());
+    EXPECT_TRUE(atTheEnd());
+    Settle();
     EXPECT_TRUE(atTheEnd());
 
-    // Ctrl+End measures the rest first: the end at once, and it stays.
     SetText(lines);
     ASSERT_TRUE(m_pText->IsMeasuringRows());
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
