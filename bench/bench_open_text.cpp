@@ -54,15 +54,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const double loadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    const long privateLoaded = PrivateKiB();
     window.pDoc->UpdateAllViews();
     const double updateMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.pText->viewport()->repaint();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     std::printf("lines %zu\nopen_and_paint_ms %.1f\nload_ms %.1f\nupdate_ms %.1f\npaint_ms %.1f\n"
-                "peak_rss_before_kib %ld\npeak_rss_kib %ld\nprivate_before_kib %ld\nprivate_loaded_kib %ld\nprivate_kib %ld\n",
+                "peak_rss_before_kib %ld\npeak_rss_kib %ld\nprivate_before_kib %ld\nprivate_kib %ld\n",
                 window.pDoc->m_textList.GetCount(), ms, loadMs, updateMs - loadMs, ms - updateMs, before,
-                PeakRssKiB(), privateBefore, privateLoaded, PrivateKiB());
+                PeakRssKiB(), privateBefore, PrivateKiB());
 
     std::printf("written_before_kib %ld\nwritten_kib %ld\n", writtenBefore, PrivateKiB("Private_Dirty"));
 
