@@ -50,5 +50,10 @@ added=$(( private - $(median_of private_before_kib) ))
 echo "open 100 MB CP932 text + paint (median of $RUNS) | ${open_ms} ms | wc -l ${wc_ms} ms | $(ratio "$open_ms" "$wc_ms") | <= 2"
 echo "  private memory, whole process | ${private} KiB | file ${size_kib} KiB | $(ratio "$private" "$size_kib") | <= 1.3"
 echo "  private memory the open added | ${added} KiB | file ${size_kib} KiB | $(ratio "$added" "$size_kib") | <= 1.3"
+# Clean pages of libraries and fonts count as private only while no other
+# process maps them: the pages the process wrote are the steadier figure.
+written=$(median_of written_kib)
+echo "  of it written by the process | ${written} KiB | file ${size_kib} KiB | $(ratio "$written" "$size_kib") | <= 1.3"
 echo "  (medians: load $(median_of load_ms) ms, views updated $(median_of update_ms) ms, painted $(median_of paint_ms) ms;" \
+    "every row known at $(median_of all_rows_ms) ms, written then $(median_of written_all_rows_kib) KiB;" \
     "peak RSS $(median_of peak_rss_kib) KiB)"

@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -44,6 +46,11 @@ constexpr int kEraseBand = 64;
 // Lines a wrapping thread takes at least, and the most threads.
 constexpr std::size_t kEntriesPerWrapThread = 32768;
 constexpr unsigned kMaxWrapThreads = 8;
+// Lines of a wrapping text measured before a paint beyond the line on top;
+// the rest are measured from the event loop, this many at a time, so that a
+// long text shows its first screen without waiting for all of its rows.
+constexpr std::size_t kEntriesMeasuredFirst = 4096;
+constexpr std::size_t kEntriesPerMeasureStep = std::size_t{1} << 19;
 // One pane pixel on paper.
 constexpr double kPanePixelsPerInch = 96.0;
 
@@ -77,6 +84,8 @@ CLinePane::CLinePane(CZelmoraGuiDoc* pDoc, EShownList list, bool bDropLineEnd, Q
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_fillTimer.setInterval(kFillIntervalMs);
     connect(&m_fillTimer, &QTimer::timeout, this, &CLinePane::WatchGathering);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &CLinePane::MeasureAhead);
     m_pDoc->AddView(this);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -155,7 +164,16 @@ void CLinePane::ScrollToPosition(QPoint pt)
 std::uint64_t CLinePane::GetRowCount()
 {
     SyncRows();
-    return m_bWrapped ? m_rowStarts.back() : List().GetCount();
+    ExtendRows(List().GetCount());
+    return RowTotal();
+}
+
+std::uint64_t CLinePane::RowTotal() const
+{
+    const std::size_t count = List().GetCount();
+    if (!m_bWrapped)
+        return count;
+    return m_rowMap.Rows() + (count > m_nMapped ? count - m_nMapped : 0);
 }
 
 std::uint64_t CLinePane::GetTopRow() const
@@ -173,6 +191,7 @@ void CLinePane::ScrollToRow(std::uint64_t row)
 void CLinePane::ScrollIntoView(std::size_t nEntry, int nBegin, int nEnd)
 {
     SyncRows();
+    ExtendRows(nEntry + 1);
     const std::uint64_t row = RowOfByte(nEntry, nBegin);
     const std::uint64_t shown = static_cast<std::uint64_t>(std::max(1, viewport()->height() / std::max(1, m_tm.tmHeight)));
     const std::uint64_t top = GetTopRow();
@@ -206,6 +225,7 @@ CLinePane::SPlace CLinePane::GetTopPlace()
 void CLinePane::ScrollToPlace(SPlace place)
 {
     SyncRows();
+    ExtendRows(place.nEntry + 1);
     ScrollToRow(RowOfByte(std::min(place.nEntry, List().GetCount()), std::max(0, place.nByte)));
 }
 
@@ -241,7 +261,7 @@ void CLinePane::OnUpdate()
 void CLinePane::SetAreaFromRows()
 {
     const std::size_t count = List().GetCount();
-    const std::uint64_t rows = m_bWrapped ? m_rowStarts.back() : count;
+    const std::uint64_t rows = RowTotal();
     // In 64 bits: the last rows of a long text stay within the scroll range.
     m_nTotalHeight = static_cast<std::int64_t>(m_tm.tmHeight) * static_cast<std::int64_t>(rows);
     // The width the widest row takes in this font, so its end can be shown;
@@ -301,16 +321,15 @@ void CLinePane::WrapEntry(std::string_view entry, std::vector<int>& starts) cons
     WrapLine(entry, m_advances, m_wrapWidth, starts);
 }
 
-void CLinePane::MeasureRows(std::size_t from)
+void CLinePane::MeasureRows(std::size_t limit)
 {
     CSortedStringList& list = List();
     const std::size_t count = list.GetCount();
-    if (from >= count)
-        return;
-    // Builds the row index here, so the threads below only read it.
-    CSortedStringList::POSITION pos = list.FindIndex(from);
     if (!m_bWrapped) {
-        for (std::size_t k = from; k < count && pos != nullptr; ++k) {
+        if (m_nMapped >= count)
+            return;
+        CSortedStringList::POSITION pos = list.FindIndex(m_nMapped);
+        for (std::size_t k = m_nMapped; k < count && pos != nullptr; ++k) {
             const std::string_view entry = list.GetNext(pos);
             if (WidthBound(entry, m_advances) > m_widest)
                 m_widest = std::max(m_widest, LineWidth(entry, m_advances));
@@ -318,32 +337,83 @@ void CLinePane::MeasureRows(std::size_t from)
         m_nMapped = count;
         return;
     }
+    limit = std::min(limit, count);
+    if (limit <= m_nMapped)
+        return;
+    // Builds the row index here, so the threads below only read it.
+    list.FindIndex(m_nMapped);
+    if (m_nMapped == 0)
+        m_rowMap.Reserve(count);
     // A long text is wrapped on several threads, each counting the rows of
     // one stretch of lines; the list is only read meanwhile.
-    const std::size_t n = count - from;
-    const unsigned threads =
-        n < kEntriesPerWrapThread ? 1u : std::min<unsigned>(UsableProcessors(), kMaxWrapThreads);
-    std::vector<std::uint32_t> rows(n);
-    auto wrapStretch = [this, &list, &rows, from, n, threads](unsigned t) {
-        const std::size_t begin = n * t / threads;
-        const std::size_t end = n * (t + 1) / threads;
-        std::vector<int> starts;
-        CSortedStringList::POSITION at = list.FindIndex(from + begin);
-        for (std::size_t i = begin; i < end && at != nullptr; ++i) {
-            WrapEntry(list.GetNext(at), starts);
-            rows[i] = static_cast<std::uint32_t>(starts.size());
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(wrapStretch, t);
-    wrapStretch(0);
-    for (std::thread& worker : workers)
-        worker.join();
-    m_rowStarts.reserve(count + 1);
-    for (std::size_t i = 0; i < n; ++i)
-        m_rowStarts.push_back(m_rowStarts.back() + rows[i]);
-    m_nMapped = count;
+    std::vector<std::uint32_t> rows;
+    while (m_nMapped < limit) {
+        const std::size_t from = m_nMapped;
+        const std::size_t n = std::min(limit - from, kEntriesPerMeasureStep);
+        const unsigned threads =
+            n < kEntriesPerWrapThread ? 1u : std::min<unsigned>(UsableProcessors(), kMaxWrapThreads);
+        rows.assign(n, 1);
+        auto wrapStretch = [this, &list, &rows, from, n, threads](unsigned t) {
+            const std::size_t begin = n * t / threads;
+            const std::size_t end = n * (t + 1) / threads;
+            std::vector<int> starts;
+            CSortedStringList::POSITION at = list.FindIndex(from + begin);
+            for (std::size_t i = begin; i < end && at != nullptr; ++i) {
+                WrapEntry(list.GetNext(at), starts);
+                rows[i] = static_cast<std::uint32_t>(starts.size());
+            }
+        };
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(wrapStretch, t);
+        wrapStretch(0);
+        for (std::thread& worker : workers)
+            worker.join();
+        m_rowMap.Append(rows);
+        m_nMapped = from + n;
+    }
+}
+
+void CLinePane::ExtendRows(std::size_t limit)
+{
+    limit = std::min(limit, List().GetCount());
+    if (!m_bWrapped || limit <= m_nMapped)
+        return;
+    QScrollBar* vBar = verticalScrollBar();
+    const bool atEnd = vBar->maximum() > 0 && vBar->value() == vBar->maximum();
+    const std::uint64_t top = GetTopRow();
+    const bool estimated = top >= m_rowMap.Rows();
+    const CPaneRow place = estimated ? RowAt(top) : CPaneRow{};
+    const bool wasMeasuring = m_measureTimer.isActive();
+    MeasureRows(limit);
+    if (m_nMapped >= List().GetCount()) {
+        m_measureTimer.stop();
+        // The steps' counts and the threads' scratch are freed by now: their
+        // pages go back rather than stay with the process.
+        if (wasMeasuring)
+            malloc_trim(0);
+    }
+    SetAreaFromRows();
+    if (atEnd)
+        vBar->setValue(vBar->maximum());
+    else if (estimated)
+        ScrollToRow(RowOfByte(place.nEntry, place.span.nBegin));
+}
+
+void CLinePane::StartMeasuring()
+{
+    if (!m_bWrapped || m_nMapped >= List().GetCount())
+        m_measureTimer.stop();
+    else if (!m_measureTimer.isActive())
+        m_measureTimer.start();
+}
+
+void CLinePane::MeasureAhead()
+{
+    SyncRows();
+    ExtendRows(m_nMapped + kEntriesPerMeasureStep);
+    if (!m_bWrapped || m_nMapped >= List().GetCount())
+        m_measureTimer.stop();
 }
 
 void CLinePane::SyncRows()
@@ -356,13 +426,20 @@ void CLinePane::SyncRows()
     const bool rewritten = list.GetRewriteCount() != m_nMappedRewrite;
     const bool relaid = fontChanged || wrap != m_bWrapped || wrapWidth != m_wrapWidth;
     if (!rewritten && !relaid) {
-        const std::size_t before = m_nMapped;
+        const std::size_t before = m_nSynced;
         if (list.GetCount() == before)
             return;
-        MeasureRows(before);
+        m_nSynced = list.GetCount();
+        // Lines a lookup appends are measured at once, lines of a text as
+        // the other rows of a text are.
+        if (m_eList == EShownList::result)
+            MeasureRows(m_nSynced);
+        else if (m_nMapped == before)
+            MeasureRows(before + kEntriesMeasuredFirst);
+        StartMeasuring();
         // Lines a lookup appends below what is shown come into view.
         if (m_eList == EShownList::result && before > 0) {
-            const std::uint64_t row = m_bWrapped ? m_rowStarts[before] : before;
+            const std::uint64_t row = m_bWrapped ? m_rowMap.RowOfLine(before) : before;
             const std::int64_t h = std::max(1, m_tm.tmHeight);
             const std::int64_t top = ScrollY();
             const std::int64_t y = static_cast<std::int64_t>(row) * h;
@@ -391,18 +468,25 @@ void CLinePane::SyncRows()
     m_bWrapped = wrap;
     m_wrapWidth = wrapWidth;
     m_nMapped = 0;
-    m_rowStarts.assign(1, 0);
+    m_nSynced = list.GetCount();
+    m_rowMap.Clear();
     m_widest = 0;
     m_nRowHeightMapped = std::max(1, m_tm.tmHeight);
     m_cellMapped = m_advances.Cell();
-    MeasureRows(0);
+    // The line kept on top needs its exact row; the rows below it are
+    // painted as they wrap whether measured or not.
+    MeasureRows((rewritten ? 0 : top.nEntry + 1) + kEntriesMeasuredFirst);
+    StartMeasuring();
 
-    // The new area first, so that the bars can take the place kept.
-    SetAreaFromRows();
+    // A list filled anew starts at the top before its area is set, so the
+    // bar is never at its end meanwhile (which measures every row). The
+    // new area comes before a place kept, so that the bars can take it.
     if (rewritten) {
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
-    } else if (top.nEntry < list.GetCount()) {
+    }
+    SetAreaFromRows();
+    if (!rewritten && top.nEntry < list.GetCount()) {
         ScrollToRow(RowOfByte(top.nEntry, top.span.nBegin));
         horizontalScrollBar()->setValue(qRound(leftCells * m_advances.Cell()));
     }
@@ -415,13 +499,16 @@ CPaneRow CLinePane::RowAt(std::uint64_t row)
         at.nEntry = static_cast<std::size_t>(row);
         return at;
     }
-    if (m_nMapped == 0 || row >= m_rowStarts.back()) {
-        at.nEntry = m_nMapped;
+    if (row >= m_rowMap.Rows()) {
+        // Beyond the measured lines each line counts one row until measured.
+        const std::size_t count = List().GetCount();
+        const std::uint64_t beyond = row - m_rowMap.Rows();
+        at.nEntry = m_nMapped < count && beyond < count - m_nMapped ? m_nMapped + static_cast<std::size_t>(beyond)
+                                                                    : std::max(count, m_nMapped);
         return at;
     }
-    const auto it = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), row);
-    at.nEntry = static_cast<std::size_t>(it - m_rowStarts.begin() - 1);
-    const std::size_t sub = static_cast<std::size_t>(row - m_rowStarts[at.nEntry]);
+    at.nEntry = m_rowMap.LineOfRow(row);
+    const std::size_t sub = static_cast<std::size_t>(row - m_rowMap.RowOfLine(at.nEntry));
     const std::string_view entry = List().GetRow(at.nEntry);
     WrapEntry(entry, m_wrapScratch);
     at.span.nBegin = m_wrapScratch[std::min(sub, m_wrapScratch.size() - 1)];
@@ -432,12 +519,14 @@ std::uint64_t CLinePane::RowOfByte(std::size_t nEntry, int nByte)
 {
     if (!m_bWrapped)
         return nEntry;
-    if (nEntry >= m_nMapped)
-        return m_rowStarts.back();
+    if (nEntry >= m_nMapped) {
+        const std::size_t count = std::max(List().GetCount(), m_nMapped);
+        return m_rowMap.Rows() + (std::min(nEntry, count) - m_nMapped);
+    }
     WrapEntry(List().GetRow(nEntry), m_wrapScratch);
     const auto it = std::upper_bound(m_wrapScratch.begin(), m_wrapScratch.end(), nByte);
     const std::size_t sub = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, it - m_wrapScratch.begin() - 1));
-    return m_rowStarts[nEntry] + sub;
+    return m_rowMap.RowOfLine(nEntry) + sub;
 }
 
 std::vector<CPaneRow> CLinePane::RowsFrom(std::uint64_t first, int count)
@@ -482,7 +571,7 @@ int CLinePane::ByteAtPoint(QPoint point, std::size_t* pEntry, std::string_view* 
     SyncRows();
     const std::int64_t y = static_cast<std::int64_t>(point.y()) + ScrollY();
     const int x = point.x() + horizontalScrollBar()->value();
-    const std::uint64_t rowCount = m_bWrapped ? m_rowStarts.back() : List().GetCount();
+    const std::uint64_t rowCount = RowTotal();
     if (rowCount == 0 || m_tm.tmHeight <= 0 || x < 0 || y < 0)
         return -1;
     // Below the text the last row is taken; the row of a y is y / h, without
@@ -513,6 +602,12 @@ void CLinePane::resizeEvent(QResizeEvent* event)
 
 void CLinePane::scrollContentsBy(int, int)
 {
+    // The end of the bar is the end of the text, where every row is known:
+    // the rows not measured yet are measured now rather than show an end
+    // that moves on as they are.
+    const QScrollBar* vBar = verticalScrollBar();
+    if (m_measureTimer.isActive() && vBar->maximum() > 0 && vBar->value() == vBar->maximum())
+        ExtendRows(List().GetCount());
     viewport()->update();
 }
 

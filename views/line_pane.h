@@ -26,6 +26,7 @@
 #include "views/font_setting.h"
 #include "views/line_text_index.h"
 #include "views/row_layout.h"
+#include "views/row_map.h"
 #include "views/row_wrap.h"
 #include "views/zelmora_gui_doc.h"
 #include "words/word_marks.h"
@@ -92,6 +93,10 @@ public:
     std::uint64_t GetTopRow() const;
     void ScrollToRow(std::uint64_t row);
     bool IsWrapping() const { return m_bWrapped; }
+    // The rows of a wrapped text are still being measured, a stretch at a
+    // time from the event loop, after the first screen was painted: until
+    // then a line not measured counts one row, and the scroll range grows.
+    bool IsMeasuringRows() const { return m_measureTimer.isActive(); }
     // Scrolls bytes [nBegin, nEnd) of entry nEntry into sight when they are
     // out of it: their row comes a third of the way down, and without
     // wrapping the row scrolls sideways to them.
@@ -209,7 +214,16 @@ private:
     // the width: extends it over appended entries, or measures it anew and
     // keeps the reader's place.
     void SyncRows();
-    void MeasureRows(std::size_t from);
+    // Measures the entries from the last one measured up to `limit`.
+    void MeasureRows(std::size_t limit);
+    // MeasureRows with the area brought up to the rows: the reader's line
+    // on top, or the end where the reader is at the end, as the rows
+    // estimated become exact.
+    void ExtendRows(std::size_t limit);
+    void StartMeasuring();
+    void MeasureAhead();
+    // Rows as far as they are known: an entry not measured counts one.
+    std::uint64_t RowTotal() const;
     // The first entry of the rows and where row `row` starts within it.
     CPaneRow RowAt(std::uint64_t row);
     std::uint64_t RowOfByte(std::size_t nEntry, int nByte);
@@ -243,7 +257,8 @@ private:
     // y scroll units: 1 pixel, or one row where pixels would pass INT_MAX.
     int m_nUnitY = 1;
     // What the pane knows of its rows (SyncRows): the list's entries
-    // [0, m_nMapped) measured with these advances, at this wrap width.
+    // [0, m_nMapped) measured with these advances, at this wrap width, of
+    // m_nSynced entries the list had.
     CCellAdvances m_advances;
     QFont m_advancesFont;
     bool m_bAdvancesKnown = false;
@@ -251,12 +266,14 @@ private:
     qreal m_wrapWidth = 0;
     std::uint64_t m_nMappedRewrite = ~std::uint64_t{0};
     std::size_t m_nMapped = 0;
-    std::vector<std::uint64_t> m_rowStarts;  // first row of each mapped entry, then the row count
+    std::size_t m_nSynced = 0;
+    CRowMap m_rowMap;  // the rows of the mapped entries when wrapped
     qreal m_widest = 0;                      // the widest mapped entry
     int m_nRowHeightMapped = 1;              // the row height and cell the rows were mapped with
     qreal m_cellMapped = 0;
     mutable std::vector<int> m_wrapScratch;
     QTimer m_fillTimer;
+    QTimer m_measureTimer;
     std::vector<std::string> m_wordsToMark;  // for this paint
     std::vector<CByteRange> m_marks;         // of the row being painted
     mutable CLineTextIndex m_textIndex;

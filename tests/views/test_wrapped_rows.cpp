@@ -30,6 +30,28 @@ protected:
         }
         return line;
     }
+    // Lines enough that the pane measures some of their rows after the
+    // first paint: each of 1, 2 or several rows.
+    static std::vector<std::string> LongText(int count, char tag)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(Paragraph(i % 3 == 0 ? 1 : i % 3 == 1 ? 12 : 40, Tag(tag, i, 'z')));
+        return lines;
+    }
+    // The first row of each line as they wrap at the pane's width, then
+    // the row count.
+    std::vector<std::uint64_t> FirstRows(const std::vector<std::string>& lines) const
+    {
+        const CCellAdvances advances(*m_pText->GetDisplayFont(), m_pText->viewport());
+        std::vector<std::uint64_t> first{0};
+        std::vector<int> starts;
+        for (const std::string& line : lines) {
+            WrapLine(line, advances, m_pText->viewport()->width(), starts);
+            first.push_back(first.back() + starts.size());
+        }
+        return first;
+    }
     static std::string Tag(char first, int n, char last)
     {
         std::string tag(1, first);
@@ -182,6 +204,110 @@ TEST_F(WrappedRowsTest, TheColourStateOfARowCarriesOverFromTheRowsBefore)
     const QImage image = Grab(*m_pText);
     const int h = m_pText->GetTextMetrics().tmHeight;
     EXPECT_GT(ShareOf(image, QRect(0, 1 + h, 30, h), qRgb(255, 0, 0)), 0.3);
+}
+
+TEST_F(WrappedRowsTest, ALongTextIsPaintedBeforeEveryRowIsMeasuredAndItsRowsComeOutTheSame)
+{
+    MakePanes();
+    const std::vector<std::string> lines = LongText(20000, 'a');
+    SetText(lines);
+    const std::vector<std::uint64_t> first = FirstRows(lines);
+    ASSERT_GT(first.back(), 30000u);
+    // The first screen is there, and right, before the rest is measured.
+    ASSERT_TRUE(m_pText->IsMeasuringRows());
+    const std::vector<CPaneRow> top = m_pText->RowsFrom(0, 40);
+    ASSERT_EQ(top.size(), 40u);
+    std::size_t entry = 0;
+    for (std::uint64_t row = 0; row < top.size(); ++row) {
+        while (first[entry + 1] <= row)
+            ++entry;
+        EXPECT_EQ(top[row].nEntry, entry) << row;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pText->IsMeasuringRows(), 10000);
+    // The scroll range took every row without being asked for the count,
+    // at the width the pane has now (its scroll bar came meanwhile).
+    const std::vector<std::uint64_t> final = FirstRows(lines);
+    const int h = m_pText->GetTextMetrics().tmHeight;
+    EXPECT_EQ(m_pText->GetTotalSize().height(), static_cast<int>(final.back()) * h);
+    EXPECT_EQ(m_pText->GetRowCount(), final.back());
+    for (const std::size_t line : {std::size_t{4096}, std::size_t{4097}, std::size_t{12345}, std::size_t{15000}}) {
+        m_pText->ScrollToPlace({line, 0});
+        EXPECT_EQ(m_pText->GetTopRow(), final[line]) << line;
+    }
+}
+
+TEST_F(WrappedRowsTest, WhileRowsAreMeasuredTheLineOnTopStaysAndTheEndStaysTheEnd)
+{
+    MakePanes();
+    const std::vector<std::string> lines = LongText(20000, 'b');
+    // Once, so that the pane has its scroll bar and keeps its width.
+    SetText(lines);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pText->IsMeasuringRows(), 10000);
+    const std::vector<std::uint64_t> first = FirstRows(lines);
+    const int h = m_pText->GetTextMetrics().tmHeight;
+    const auto topRow = [&] { return m_pText->RowsFrom(m_pText->GetTopRow(), 1).front(); };
+    QScrollBar* bar = m_pText->verticalScrollBar();
+    // The last line's last row is in view, and the bar at its end.
+    const auto atTheEnd = [&] {
+        const int inView = m_pText->viewport()->height() / h;
+        const std::vector<CPaneRow> shown = m_pText->RowsFrom(m_pText->GetTopRow(), inView + 2);
+        return bar->value() == bar->maximum() && !shown.empty() && shown.back().nEntry == lines.size() - 1 &&
+               shown.back().span.nEnd == static_cast<int>(lines.back().size()) &&
+               m_pText->GetTopRow() + static_cast<std::uint64_t>(inView) >= first.back() - 1;
+    };
+
+    // A row far below those measured: the line shown there stays on top.
+    SetText(lines);
+    ASSERT_TRUE(m_pText->IsMeasuringRows());
+    // Among the rows estimated: past the lines measured first, before the end.
+    const std::uint64_t row = 25000;
+    ASSERT_GT(row, first[4097]);
+    ASSERT_LT(static_cast<int>(row * static_cast<std::uint64_t>(h)), bar->maximum());
+    m_pText->ScrollToRow(row);
+    const CPaneRow far = topRow();
+    EXPECT_EQ(far.span.nBegin, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pText->IsMeasuringRows(), 10000);
+    EXPECT_EQ(topRow().nEntry, far.nEntry);
+    EXPECT_EQ(topRow().span.nBegin, 0);
+    EXPECT_EQ(m_pText->GetTopRow(), first[far.nEntry]);
+
+    // The bar dragged to its end, or Ctrl+End: the rest is measured first,
+    // the last line's last row comes in view at once and stays there.
+    SetText(lines);
+    ASSERT_TRUE(m_pText->IsMeasuringRows());
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(m_pText->IsMeasuringRows());
+    EXPECT_TRUE(atTheEnd());
+    Settle();
+    EXPECT_TRUE(atTheEnd());
+
+    SetText(lines);
+    ASSERT_TRUE(m_pText->IsMeasuringRows());
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(m_pText.get(), &end);
+    EXPECT_FALSE(m_pText->IsMeasuringRows());
+    EXPECT_TRUE(atTheEnd());
+    const std::uint64_t endTop = m_pText->GetTopRow();
+    Settle();
+    EXPECT_EQ(m_pText->GetTopRow(), endTop);
+}
+
+TEST_F(WrappedRowsTest, ATextReplacedWhileItsRowsAreMeasuredIsMeasuredAnew)
+{
+    MakePanes();
+    SetText(LongText(20000, 'c'));
+    ASSERT_TRUE(m_pText->IsMeasuringRows());
+    m_pText->ScrollToRow(60000);
+    // Another text, then none, then a short one, each before a step ran.
+    SetText(LongText(9000, 'd'));
+    SetText({});
+    EXPECT_FALSE(m_pText->IsMeasuringRows());
+    const std::vector<std::string> lines = LongText(30, 'e');
+    SetText(lines);
+    Settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pText->IsMeasuringRows(), 10000);
+    EXPECT_EQ(m_pText->GetTopRow(), 0u);
+    EXPECT_EQ(m_pText->GetRowCount(), FirstRows(lines).back());
 }
 
 }  // namespace
