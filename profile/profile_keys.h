@@ -43,6 +43,7 @@ enum class EProfileKey {
     lookupHistory,
     resumeReading,
     printAllPages,
+    joinHyphens,
     windowLeft,
     windowTop,
     windowWidth,
@@ -163,6 +164,7 @@ inline constexpr CProfileKey kProfileKeys[] = {
     {EProfileKey::lookupHistory, "Option", "History", EProfileValue::integer, "1"},
     {EProfileKey::resumeReading, "Option", "Resume", EProfileValue::integer, "1"},
     {EProfileKey::printAllPages, "Option", "PrintAllPages", EProfileValue::integer, "1"},
+    {EProfileKey::joinHyphens, "Option", "JoinHyphens", EProfileValue::integer, "1"},
     // The main window's place and size as a normal window, kept for the next start (with
     // KeepPlacement); signed, as a window may stand left of or above the primary screen.
     // Absent, or off every screen, the window takes a default place.

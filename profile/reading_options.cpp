@@ -25,6 +25,7 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::lookupHistory, EProfileKey::lookupHistory},
     {EReadingOption::resumeReading, EProfileKey::resumeReading},
     {EReadingOption::printAllPages, EProfileKey::printAllPages},
+    {EReadingOption::joinHyphens, EProfileKey::joinHyphens},
 };
 
 EProfileKey KeyOf(EReadingOption option)

@@ -24,6 +24,7 @@ enum class EReadingOption {
     lookupHistory,   // History: go back and forth over a window's lookups
     resumeReading,   // Resume: reopen the texts and places of the last session
     printAllPages,   // PrintAllPages: print and preview every row over as many pages as needed
+    joinHyphens,     // JoinHyphens: a half of a word hyphenated at a line end looks up the whole word
 };
 
 std::string_view ReadingOptionKey(EReadingOption option);
