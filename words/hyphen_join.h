@@ -8,8 +8,8 @@
 #include <utility>
 
 struct CHyphenJoin {
-    std::string word;              // the halves joined, without the hyphen
-    bool bFirstHalf = false;       // the picked word is the half before the hyphen
+    std::string word;               // the halves joined, without the hyphen
+    bool bFirstHalf = false;        // the picked word is the half before the hyphen
     std::pair<int, int> otherSpan;  // the other half's bytes in its own entry
 };
 

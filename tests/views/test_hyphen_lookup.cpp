@@ -57,7 +57,7 @@ struct CHalfCase {
     bool bJoin;          // JoinHyphens
     Lines results;
     const char* status;
-    CTextMatch marked;   // only the picked half
+    CTextMatch marked;  // only the picked half
 };
 
 class HyphenHalfTest : public HyphenLookupTest, public ::testing::WithParamInterface<CHalfCase> {};
