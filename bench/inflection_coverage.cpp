@@ -3,7 +3,9 @@
 // still give none. Every token is picked as a double-click picks it.
 // The halves of a word hyphenated at a line end ("charac-" / "ter" of a
 // rendered manual page) are no words of the text: a base form of one is a
-// fragment, so the shares are also given with them left out.
+// fragment, so the shares are also given with them left out. With
+// JoinHyphens a half looks up the joined word when that finds lines; the
+// shares are given that way too.
 // Usage: inflection_coverage INDEX_DIR TEXT [WORDNET_DIR]
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "doc/zelmora_doc.h"
 #include "words/char_class.h"
 #include "words/english_morphology.h"
+#include "words/hyphen_join.h"
 #include "words/word_extraction.h"
 
 namespace {
@@ -30,6 +33,8 @@ struct CWordStats {
     std::size_t nHalves = 0;       // tokens that are half of a word broken at a line end
     bool plain = false;            // lines of its own
     bool inflected = false;        // lines through its base forms
+    bool unfiltered = false;       // lines, through unchecked rule results if need be
+    std::map<std::string, std::size_t> joined;  // tokens that are halves, by the word joined (lower case)
     std::vector<std::string> forms;
 };
 
@@ -76,7 +81,11 @@ int main(int argc, char** argv)
         std::unordered_map<std::string, CWordStats> words;
         std::size_t nDoubleByte = 0;
         bool brokenBefore = false;  // the line before ended in a word and a hyphen
-        for (std::string_view line : text.m_textList) {
+        std::vector<std::string_view> lines;
+        for (std::string_view line : text.m_textList)
+            lines.push_back(line);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string_view line = lines[n];
             std::size_t end = line.size();
             while (end > 0 && IsSpace(static_cast<unsigned char>(line[end - 1])))
                 --end;
@@ -109,6 +118,14 @@ int main(int argc, char** argv)
                     ++stats.nCapitalised;
                 if (half)
                     ++stats.nHalves;
+                const int at = static_cast<int>(start);
+                if (const std::optional<CHyphenJoin> join = JoinHyphenatedWord(
+                        line, {at, at + static_cast<int>(word.size())}, n > 0 ? lines[n - 1] : std::string_view(),
+                        n + 1 < lines.size() ? lines[n + 1] : std::string_view())) {
+                    std::string joined = join->word;
+                    AnsiLower(joined);
+                    ++stats.joined[joined];
+                }
             }
             brokenBefore = breaksAtEnd;
         }
@@ -128,6 +145,7 @@ int main(int argc, char** argv)
                 stats.inflected = outcome.nLines > 0;
                 stats.forms = outcome.baseForms;
                 const CEntryOutcome before = LookupPickedWord(doc, indexDir, word, &unfiltered);
+                stats.unfiltered = before.nLines > 0;
                 if (before.nLines > 0) {
                     nUnfiltered += stats.nTokens;
                     nWholeUnfiltered += stats.nTokens - stats.nHalves;
@@ -139,6 +157,8 @@ int main(int argc, char** argv)
                     dropped.emplace_back(stats.nTokens, note);
                 }
             }
+            if (stats.plain)
+                stats.unfiltered = true;
             nTokens += stats.nTokens;
             nHalves += stats.nHalves;
             const std::size_t nWhole = stats.nTokens - stats.nHalves;
@@ -162,6 +182,39 @@ int main(int argc, char** argv)
                 missedByKind[kind] += stats.nTokens;
                 missedExamples[kind].emplace_back(stats.nTokens, word);
             }
+        }
+
+        // JoinHyphens: a half whose joined word finds lines looks that up (so
+        // finds lines); any other, the half itself.
+        struct CFound {
+            bool plain, inflected, unfiltered;
+        };
+        std::unordered_map<std::string, CFound> joinedFound;
+        std::size_t nJoinable = 0, nJoinPlain = 0, nJoinInflected = 0, nJoinUnfiltered = 0;
+        std::size_t nJoinedPlain = 0, nJoinedInflected = 0, nJoinedUnfiltered = 0;  // halves looked up joined
+        for (const auto& [word, stats] : words) {
+            std::size_t nApart = stats.nTokens;
+            for (const auto& [joined, count] : stats.joined) {
+                auto it = joinedFound.find(joined);
+                if (it == joinedFound.end()) {
+                    const CFound found{PickedWordFindsLines(doc, indexDir, joined),
+                                       PickedWordFindsLines(doc, indexDir, joined, &morphology),
+                                       PickedWordFindsLines(doc, indexDir, joined, &unfiltered)};
+                    it = joinedFound.emplace(joined, found).first;
+                }
+                const CFound& f = it->second;
+                nApart -= count;
+                nJoinable += count;
+                nJoinedPlain += f.plain ? count : 0;
+                nJoinedInflected += f.inflected ? count : 0;
+                nJoinedUnfiltered += f.unfiltered ? count : 0;
+                nJoinPlain += (f.plain || stats.plain) ? count : 0;
+                nJoinInflected += (f.inflected || stats.plain || stats.inflected) ? count : 0;
+                nJoinUnfiltered += (f.unfiltered || stats.unfiltered) ? count : 0;
+            }
+            nJoinPlain += stats.plain ? nApart : 0;
+            nJoinInflected += (stats.plain || stats.inflected) ? nApart : 0;
+            nJoinUnfiltered += stats.unfiltered ? nApart : 0;
         }
 
         std::printf("text: %s (%zu lines%s)\n", argv[2], text.m_textList.GetCount(),
@@ -188,6 +241,16 @@ int main(int argc, char** argv)
                     share(nWholeUnfiltered, nWhole));
         std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", nWholeInflected,
                     share(nWholeInflected, nWhole));
+
+        std::printf("\nwith JoinHyphens: %zu tokens are halves by the joining rule, looked up joined: %zu without\n"
+                    "inflections, %zu with them (rules unchecked), %zu with them; all tokens:\n",
+                    nJoinable, nJoinedPlain, nJoinedUnfiltered, nJoinedInflected);
+        std::printf("  with at least one line, without inflections:             %zu = %.2f %%\n", nJoinPlain,
+                    share(nJoinPlain, nTokens));
+        std::printf("  with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", nJoinUnfiltered,
+                    share(nJoinUnfiltered, nTokens));
+        std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", nJoinInflected,
+                    share(nJoinInflected, nTokens));
 
         const auto top = [](std::vector<std::pair<std::size_t, std::string>>& list, std::size_t n) {
             std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

@@ -8,6 +8,7 @@
 #include "doc/inflected_lookup.h"
 #include "index/index_paths.h"
 #include "words/char_class.h"
+#include "words/english_morphology.h"
 #include "words/word_extraction.h"
 
 namespace {
@@ -128,4 +129,18 @@ CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, s
             outcome.nLines = doc.m_resultList.GetCount() - before;
     }
     return outcome;
+}
+
+bool PickedWordFindsLines(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
+                          const CEnglishMorphology* pInflections)
+{
+    word = UpToNul(word);
+    if (word.empty() || IsLeadByte(static_cast<unsigned char>(word[0])))
+        return false;
+    std::string lower(word);
+    AnsiLower(lower);
+    const auto finds = [&](const std::string& form) { return CountWordLines(doc, indexDir, form).value_or(0) > 0; };
+    if (finds(lower))
+        return true;
+    return pInflections && !pInflections->BaseForms(word, finds).empty();
 }

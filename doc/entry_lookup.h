@@ -48,3 +48,9 @@ CEntryOutcome LookupPickedWord(CZelmoraDoc& doc, const std::string& indexDir, st
 CEntryOutcome LookupManualEntry(CZelmoraDoc& doc, const std::string& indexDir, std::string_view entry,
                                 const CEnglishMorphology* pInflections = nullptr,
                                 const CEnglishMorphology* pHintForms = nullptr);
+
+// Whether LookupPickedWord would give `word` lines: its own or, with
+// `pInflections`, a base form's. Counted from the index's postings; the
+// result list is left as it is.
+bool PickedWordFindsLines(CZelmoraDoc& doc, const std::string& indexDir, std::string_view word,
+                          const CEnglishMorphology* pInflections = nullptr);

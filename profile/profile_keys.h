@@ -44,6 +44,7 @@ enum class EProfileKey {
     resumeReading,
     printAllPages,
     wholeText,
+    joinHyphens,
     windowLeft,
     windowTop,
     windowWidth,
@@ -165,6 +166,7 @@ inline constexpr CProfileKey kProfileKeys[] = {
     {EProfileKey::resumeReading, "Option", "Resume", EProfileValue::integer, "1"},
     {EProfileKey::printAllPages, "Option", "PrintAllPages", EProfileValue::integer, "1"},
     {EProfileKey::wholeText, "Option", "WholeText", EProfileValue::integer, "1"},
+    {EProfileKey::joinHyphens, "Option", "JoinHyphens", EProfileValue::integer, "1"},
     // The main window's place and size as a normal window, kept for the next start (with
     // KeepPlacement); signed, as a window may stand left of or above the primary screen.
     // Absent, or off every screen, the window takes a default place.

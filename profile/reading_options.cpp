@@ -26,6 +26,7 @@ constexpr COptionKey kKeys[] = {
     {EReadingOption::resumeReading, EProfileKey::resumeReading},
     {EReadingOption::printAllPages, EProfileKey::printAllPages},
     {EReadingOption::readWholeText, EProfileKey::wholeText},
+    {EReadingOption::joinHyphens, EProfileKey::joinHyphens},
 };
 
 EProfileKey KeyOf(EReadingOption option)

@@ -25,6 +25,7 @@ enum class EReadingOption {
     resumeReading,   // Resume: reopen the texts and places of the last session
     printAllPages,   // PrintAllPages: print and preview every row over as many pages as needed
     readWholeText,   // WholeText: the panes' accessible text is the whole list, with a caret
+    joinHyphens,     // JoinHyphens: a half of a word hyphenated at a line end looks up the whole word
 };
 
 std::string_view ReadingOptionKey(EReadingOption option);

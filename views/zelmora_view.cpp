@@ -16,6 +16,7 @@
 #include "views/lookup_report.h"
 #include "views/real_pane_dialogs.h"
 #include "views/row_layout.h"
+#include "words/hyphen_join.h"
 #include "words/word_extraction.h"
 
 CZelmoraView::CZelmoraView(CZelmoraGuiDoc* pDoc, QWidget* pParent)
@@ -97,6 +98,22 @@ std::optional<std::string> CZelmoraView::WordAt(QPoint point)
     return std::string(line.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
+std::string CZelmoraView::WholeWordOfHalf(const std::string& word)
+{
+    // Only the picked half stays marked.
+    if (!m_pickedMark || word.empty() || !IsReadingOptionOn(EReadingOption::joinHyphens))
+        return word;
+    const CSortedStringList& list = List();
+    const std::size_t n = m_pickedMark->nEntry;
+    const std::optional<CHyphenJoin> join =
+        JoinHyphenatedWord(list.GetRow(n), {m_pickedMark->nBegin, m_pickedMark->nEnd},
+                           n > 0 ? list.GetRow(n - 1) : std::string_view(), list.GetRow(n + 1));
+    if (!join || !PickedWordFindsLines(*GetDocument(), GetProfileString(EProfileKey::indexDir), join->word,
+                                       LookupInflections()))
+        return word;
+    return join->word;
+}
+
 void CZelmoraView::AddEntryMarks(std::size_t nEntry, std::vector<CByteRange>& marks) const
 {
     if (!m_pickedMark || m_pickedMark->nEntry != nEntry || m_pickedMark->nBegin >= m_pickedMark->nEnd ||
@@ -141,9 +158,10 @@ bool CZelmoraView::WantsWrap() const
 
 void CZelmoraView::AutoLookup(QPoint point)
 {
-    const std::optional<std::string> word = WordAt(point);
+    std::optional<std::string> word = WordAt(point);
     if (!word || word->empty())
         return;
+    *word = WholeWordOfHalf(*word);
     const std::string indexDir = GetProfileString(EProfileKey::indexDir);
     CZelmoraGuiDoc* pDoc = GetDocument();
     CLookupReport report(*pDoc, *word);
@@ -160,7 +178,7 @@ void CZelmoraView::ManualLookup(QPoint point)
     if (!word)
         return;
     CZelmoraGuiDoc* pDoc = GetDocument();
-    const std::optional<std::string> entry = PaneDialogs().EditManualWord(*word);
+    const std::optional<std::string> entry = PaneDialogs().EditManualWord(WholeWordOfHalf(*word));
     if (!entry || entry->empty())
         return;
     const std::string indexDir = GetProfileString(EProfileKey::indexDir);

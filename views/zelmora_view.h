@@ -46,6 +46,9 @@ protected:
 private:
     template <class Lookup>
     void HandleDoubleClick(Lookup lookup);
+    // The word picked last (WordAt), or, with JoinHyphens, the whole word when
+    // it is a half of one hyphenated at a line end and the whole finds lines.
+    std::string WholeWordOfHalf(const std::string& word);
 
     bool m_bInLookup = false;
     // The occurrence the last lookup picked, while the text is the one it was

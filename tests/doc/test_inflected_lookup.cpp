@@ -204,3 +204,26 @@ TEST(BaseFormsNoteTest, NamesTheFormsAfterAnArrow)
 }
 
 }  // namespace
+
+namespace {
+
+// The check before a lookup tells what the lookup would find, and adds nothing.
+TEST_F(InflectedLookupTest, PickedWordFindsLinesAgreesWithTheLookup)
+{
+    const char* const words[] = {"grant", "Grants", "applies", "went", "children", "libraried",
+                                 "stopped", "nothing", "", "\x82\xA0"};
+    const CEnglishMorphology* const morphologies[] = {nullptr, &m_morphology};
+    for (const CEnglishMorphology* pMorphology : morphologies) {
+        for (const char* word : words) {
+            SCOPED_TRACE(std::string(word) + (pMorphology ? " with inflections" : " without"));
+            CRecordingDoc looked;
+            const CEntryOutcome outcome = LookupPickedWord(looked, Dir(), word, pMorphology);
+            CRecordingDoc checked;
+            EXPECT_EQ(PickedWordFindsLines(checked, Dir(), word, pMorphology), outcome.nLines > 0);
+            EXPECT_TRUE(checked.m_resultList.IsEmpty());
+            EXPECT_EQ(checked.m_nRefreshes, 0);
+        }
+    }
+}
+
+}  // namespace

@@ -22,7 +22,7 @@ constexpr std::string_view kKeptProfile =
     "[Option]\nLeftAuto=2\nRightAuto=3\nLeftManual=4\nRightManual=5\nTextDir=/texts/\n"
     "Inflections=6\nDetectEncoding=7\nMarkWord=8\nLookupMessage=9\nOpenFiles=10\nWrap=11\n"
     "KeepPlacement=12\nNameWindows=13\nWindowKeys=14\nWordNetForms=15\nBaseFormHint=16\nFind=17\n"
-    "History=18\nResume=19\nPrintAllPages=20\nWholeText=21\n"
+    "History=18\nResume=19\nPrintAllPages=20\nWholeText=21\nJoinHyphens=22\n"
     "[Color]\nBkColor=101\nTxtColor=102\nHlTxtColor=103\nHlBkColor=104\n"
     "[Font]\nDisplayFont=-16 0\nDisplayFontFace=Pane\nDispFont=-17 0\nDispFontFace=Chosen\n"
     "[Recent File List]\nFile1=/a.txt\nFile2=/b.txt\nFile3=/c.txt\nFile4=/d.txt\n"
@@ -98,6 +98,7 @@ constexpr std::pair<EProfileKey, std::string_view> kKeptValues[] = {
     {EProfileKey::resumeReading, "19"},
     {EProfileKey::printAllPages, "20"},
     {EProfileKey::wholeText, "21"},
+    {EProfileKey::joinHyphens, "22"},
     {EProfileKey::windowLeft, "-5"},
     {EProfileKey::windowTop, "6"},
     {EProfileKey::windowWidth, "700"},
