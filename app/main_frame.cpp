@@ -25,6 +25,7 @@
 #include "profile/reading_options.h"
 #include "res/string_table.h"
 #include "ui/command_router.h"
+#include "ui/prerendered_icon.h"
 #include "ui/resource.h"
 #include "ui/user_feedback.h"
 #include "ui/window_placement.h"
@@ -88,7 +89,7 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
 {
     InitResources();
     setWindowTitle(QString::fromUtf8(kStrAppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/zelmora.svg")));
+    setWindowIcon(PrerenderedIcon(QStringLiteral(":/icons/zelmora.svg")));
     m_pMdiArea = new CMdiClient(this);
     // Closing the active window brings back the one active before it.
     m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
@@ -156,7 +157,7 @@ bool CMainFrame::OnCreate()
             continue;
         }
         QAction* pAction = GetCommandAction(button.nID);
-        const QIcon icon(QString::fromUtf8(button.pszIcon));
+        const QIcon icon = PrerenderedIcon(QString::fromUtf8(button.pszIcon));
         if (!pAction || icon.isNull())
             return false;
         pAction->setIcon(icon);
