@@ -26,6 +26,7 @@
 #include "app/print_setup_dlg.h"
 #include "app/session.h"
 #include "app/settings_seam.h"
+#include "app/start_warm_up.h"
 #include "dialogs/dialog_base.h"
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
@@ -73,6 +74,7 @@ QSize InitialMainWindowSize(const QWidget& window)
 
 CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    m_pWarmUp = std::make_unique<CStartWarmUp>();
     setApplicationName(QStringLiteral("zelmora"));
     setStyle(new CZelmoraStyle);
     // The toolbar's pictures are for the toolbar; menus show text only.
@@ -98,6 +100,7 @@ CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 
 CZelmoraApp::~CZelmoraApp()
 {
+    m_pWarmUp.reset();
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
     CLinePane::ReleaseSharedPrinter();
