@@ -133,20 +133,6 @@ bool CZelmoraApp::InitInstance()
                              QString::fromLocal8Bit(std::strerror(m_pInstanceLock->Error())));
         m_pInstanceLock.reset();
     }
-    // Listening from here on: a second start made while this one still
-    // starts (or asks for the settings) hands its files over all the same;
-    // they wait until the first window is there. Unguarded, the socket may
-    // be another instance's.
-    if (bOpenFiles && m_pInstanceLock) {
-        m_pChannel = std::make_unique<CInstanceChannel>();
-        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
-            m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
-            // Not inside the socket's signal: a load runs the event loop.
-            if (m_bOpenedAtStart)
-                QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
-        });
-    }
-
     // Dialogs and message boxes: light grey with black text.
     setPalette(DialogPalette(), "QDialog");
 
@@ -190,6 +176,20 @@ bool CZelmoraApp::InitInstance()
            waited.elapsed() < kExposeWaitMs)
         processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     m_pMainFrame->repaint();
+
+    // Listening from here on (a second start before it waits for it): one
+    // made while this one still starts (or asks for the settings) hands its
+    // files over all the same; they wait until the first window is there.
+    // Unguarded, the socket may be another instance's.
+    if (bOpenFiles && m_pInstanceLock) {
+        m_pChannel = std::make_unique<CInstanceChannel>();
+        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
+            m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
+            // Not inside the socket's signal: a load runs the event loop.
+            if (m_bOpenedAtStart)
+                QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
+        });
+    }
 
     // No index directory yet: the settings dialog; OK and Cancel go on alike.
     if (GetProfileString(EProfileKey::indexDir).empty())
