@@ -12,6 +12,8 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -56,6 +58,17 @@ public:
         return QProxyStyle::styleHint(hint, pOption, pWidget, pReturn);
     }
 };
+
+// What is painted reaches an X server at once, not with the next request
+// that waits for an answer: start-up goes on working, without the event
+// loop's flush before it sleeps.
+void FlushWindowSystem()
+{
+    // Another platform (offscreen) has no connection.
+    auto* pX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* pConnection = pX11 ? pX11->connection() : nullptr)
+        xcb_flush(pConnection);
+}
 
 // How long start-up waits for the window system to show the main window.
 constexpr int kExposeWaitMs = 1000;
@@ -175,7 +188,9 @@ bool CZelmoraApp::InitInstance()
     while (!(m_pMainFrame->windowHandle() && m_pMainFrame->windowHandle()->isExposed()) &&
            waited.elapsed() < kExposeWaitMs)
         processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    FlushWindowSystem();
     m_pMainFrame->repaint();
+    FlushWindowSystem();
 
     // Listening from here on (a second start before it waits for it): one
     // made while this one still starts (or asks for the settings) hands its
