@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+// The SVGs live in the library's resources.
+static void InitResources() { Q_INIT_RESOURCE(zelmora); }
+
 namespace {
 
 class CPrerenderedIconEngine : public QIconEngine {
@@ -93,6 +96,8 @@ private:
 
 QIcon PrerenderedIcon(const QString& path)
 {
+    static const bool bResources = (InitResources(), true);
+    (void)bResources;
     std::vector<const SPrerenderedPixmap*> drawn;
     for (int i = 0; i < kPrerenderedPixmapCount; ++i) {
         if (path == QLatin1String(kPrerenderedPixmaps[i].pszPath))
