@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
@@ -426,10 +428,20 @@ void CMainFrame::BindSeparator(QAction* pSeparator, int nNextID)
 
 void CMainFrame::ShowSwitchedCommands()
 {
+    // Each option read once here (a read goes to the profile file): several
+    // commands and separators share one.
+    std::vector<std::pair<EReadingOption, bool>> read;
+    const auto isOn = [&read](EReadingOption eOption) {
+        for (const auto& [eRead, bOn] : read) {
+            if (eRead == eOption)
+                return bOn;
+        }
+        return read.emplace_back(eOption, IsReadingOptionOn(eOption)).second;
+    };
     // Switched off, an addition leaves no item, button or key behind: the
     // keys then reach the panes as before.
     for (const SSwitchedCommand& command : SwitchedCommands()) {
-        const bool bOn = IsReadingOptionOn(command.eOption);
+        const bool bOn = isOn(command.eOption);
         QAction* pAction = m_actions.at(command.nID);
         pAction->setVisible(bOn);
         if (pAction->shortcuts().isEmpty() == bOn) {
@@ -442,7 +454,7 @@ void CMainFrame::ShowSwitchedCommands()
         }
     }
     for (const auto& [pSeparator, eOption] : m_switchedSeparators)
-        pSeparator->setVisible(IsReadingOptionOn(eOption));
+        pSeparator->setVisible(isOn(eOption));
 }
 
 void CMainFrame::UpdateRecentFileMenu()
