@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIconEngine>
+#include <QPainter>
 #include <QLibraryInfo>
 #include <QPrinter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
@@ -46,10 +50,67 @@
 
 namespace {
 
+// An icon made the first time it is drawn or measured: the toolbar's and
+// the menu bar's extension buttons are made with the window but rarely
+// shown, and their icons' pictures would make Qt load every image plugin
+// before the first paint.
+class CLazyIconEngine : public QIconEngine {
+public:
+    explicit CLazyIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    QIconEngine* clone() const override { return new CLazyIconEngine(m_make); }
+    QString key() const override { return QStringLiteral("zelmora-lazy"); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    void paint(QPainter* pPainter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(pPainter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!m_pIcon)
+            m_pIcon = std::make_unique<QIcon>(m_make());
+        return *m_pIcon;
+    }
+
+    std::function<QIcon()> m_make;
+    std::unique_ptr<QIcon> m_pIcon;
+};
+
 // Greyed menu items can be highlighted like the others, so their prompts
 // show in the message pane too.
 class CZelmoraStyle : public QProxyStyle {
 public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* pOption, const QWidget* pWidget) const override
+    {
+        // Fusion draws these from the direction alone (the option's, else the
+        // application's): made later, they are the same icon.
+        if ((icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) &&
+            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+            QStyleOption option;
+            option.direction = pOption ? pOption->direction : QGuiApplication::layoutDirection();
+            return QIcon(new CLazyIconEngine(
+                [this, icon, option] { return QProxyStyle::standardIcon(icon, &option, nullptr); }));
+        }
+        return QProxyStyle::standardIcon(icon, pOption, pWidget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption* pOption, const QWidget* pWidget,
                   QStyleHintReturn* pReturn) const override
     {
