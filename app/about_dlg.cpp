@@ -5,12 +5,13 @@
 #include <QPushButton>
 
 #include "res/string_table.h"
+#include "ui/prerendered_icon.h"
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : CDialogBase(QString::fromUtf8(kStrAboutCaption), 217, 148, pParent)
 {
     // The icon keeps its own 32 x 32 pixels at its place in dialog units.
     auto* pIcon = new QLabel(this);
-    pIcon->setPixmap(QIcon(QStringLiteral(":/icons/zelmora.svg")).pixmap(32, 32));
+    pIcon->setPixmap(PrerenderedIcon(QStringLiteral(":/icons/zelmora.svg")).pixmap(32, 32));
     pIcon->setGeometry(Units().X(11), Units().Y(17), 32, 32);
     pIcon->setAccessibleName(QStringLiteral("アイコン"));
 

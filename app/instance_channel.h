@@ -2,17 +2,19 @@
 // How a second start hands its files to the program already running on the
 // same profile: a local socket beside the instance lock, reachable only by
 // the same user. Paths travel as file-system bytes, each ended by a NUL; the
-// sender closes the connection when it has said everything.
+// sender closes the connection when it has said everything. A plain Unix
+// socket: the network library would cost the start its loading.
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class CInstanceChannel : public QObject {
     Q_OBJECT
@@ -38,10 +40,19 @@ public:
     static QString SocketPath(const QString& profileDir);
 
 private:
-    void OnNewConnection();
-    void OnFinished(QLocalSocket* pSocket);
+    struct SConnection {
+        std::unique_ptr<QSocketNotifier> pNotifier;
+        std::string received;
+    };
 
-    QLocalServer* m_pServer = nullptr;
+    void OnNewConnection();
+    void OnReadable(int fd);
+    void Drop(int fd);
+
+    int m_listenFd = -1;
+    std::string m_path;
+    std::unique_ptr<QSocketNotifier> m_pListenNotifier;
+    std::map<int, SConnection> m_connections;
     FilesReceived m_onFiles;
 };
 

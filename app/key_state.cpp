@@ -37,7 +37,9 @@ bool CKeyState::IsOn(EKeyIndicator indicator) const
     if (!m_pDisplay)
         return false;
     auto* pDisplay = static_cast<Display*>(m_pDisplay);
-    const Atom name = XInternAtom(pDisplay, IndicatorName(indicator), True);
+    Atom& name = m_atoms[static_cast<int>(indicator)];
+    if (name == None)
+        name = XInternAtom(pDisplay, IndicatorName(indicator), True);
     if (name == None)
         return false;
     Bool bOn = False;

@@ -13,4 +13,7 @@ public:
 
 private:
     void* m_pDisplay = nullptr;  // X11 Display*, or null
+    // The indicators' atoms once found (an atom, once made, stays): asked
+    // for every time would cost a round trip to the X server each.
+    mutable unsigned long m_atoms[4] = {};
 };

@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/doc_template.h"
 #include "app/mdi_layout.h"
@@ -26,6 +28,7 @@
 #include "profile/reading_options.h"
 #include "res/string_table.h"
 #include "ui/command_router.h"
+#include "ui/prerendered_icon.h"
 #include "ui/resource.h"
 #include "ui/user_feedback.h"
 #include "ui/window_placement.h"
@@ -89,7 +92,7 @@ CMainFrame::CMainFrame(CCommandRouter* pRouter, CDocTemplate* pTemplate, const C
 {
     InitResources();
     setWindowTitle(QString::fromUtf8(kStrAppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/zelmora.svg")));
+    setWindowIcon(PrerenderedIcon(QStringLiteral(":/icons/zelmora.svg")));
     m_pMdiArea = new CMdiClient(this);
     // Closing the active window brings back the one active before it.
     m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
@@ -160,7 +163,7 @@ bool CMainFrame::OnCreate()
             continue;
         }
         QAction* pAction = GetCommandAction(button.nID);
-        const QIcon icon(QString::fromUtf8(button.pszIcon));
+        const QIcon icon = PrerenderedIcon(QString::fromUtf8(button.pszIcon));
         if (!pAction || icon.isNull())
             return false;
         pAction->setIcon(icon);
@@ -432,10 +435,20 @@ void CMainFrame::BindSeparator(QAction* pSeparator, int nNextID)
 
 void CMainFrame::ShowSwitchedCommands()
 {
+    // Each option read once here (a read goes to the profile file): several
+    // commands and separators share one.
+    std::vector<std::pair<EReadingOption, bool>> read;
+    const auto isOn = [&read](EReadingOption eOption) {
+        for (const auto& [eRead, bOn] : read) {
+            if (eRead == eOption)
+                return bOn;
+        }
+        return read.emplace_back(eOption, IsReadingOptionOn(eOption)).second;
+    };
     // Switched off, an addition leaves no item, button or key behind: the
     // keys then reach the panes as before.
     for (const SSwitchedCommand& command : SwitchedCommands()) {
-        const bool bOn = IsReadingOptionOn(command.eOption);
+        const bool bOn = isOn(command.eOption);
         QAction* pAction = m_actions.at(command.nID);
         pAction->setVisible(bOn);
         if (pAction->shortcuts().isEmpty() == bOn) {
@@ -448,7 +461,7 @@ void CMainFrame::ShowSwitchedCommands()
         }
     }
     for (const auto& [pSeparator, eOption] : m_switchedSeparators)
-        pSeparator->setVisible(IsReadingOptionOn(eOption));
+        pSeparator->setVisible(isOn(eOption));
 }
 
 void CMainFrame::UpdateRecentFileMenu()

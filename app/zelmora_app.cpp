@@ -3,18 +3,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIconEngine>
+#include <QPainter>
 #include <QLibraryInfo>
 #include <QPrinter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "app/about_dlg.h"
 #include "app/doc_template.h"
@@ -26,6 +32,7 @@
 #include "app/print_setup_dlg.h"
 #include "app/session.h"
 #include "app/settings_seam.h"
+#include "app/start_warm_up.h"
 #include "dialogs/dialog_base.h"
 #include "profile/profile.h"
 #include "profile/profile_keys.h"
@@ -44,10 +51,67 @@
 
 namespace {
 
+// An icon made the first time it is drawn or measured: the toolbar's and
+// the menu bar's extension buttons are made with the window but rarely
+// shown, and their icons' pictures would make Qt load every image plugin
+// before the first paint.
+class CLazyIconEngine : public QIconEngine {
+public:
+    explicit CLazyIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    QIconEngine* clone() const override { return new CLazyIconEngine(m_make); }
+    QString key() const override { return QStringLiteral("zelmora-lazy"); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    void paint(QPainter* pPainter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(pPainter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!m_pIcon)
+            m_pIcon = std::make_unique<QIcon>(m_make());
+        return *m_pIcon;
+    }
+
+    std::function<QIcon()> m_make;
+    std::unique_ptr<QIcon> m_pIcon;
+};
+
 // Greyed menu items can be highlighted like the others, so their prompts
 // show in the message pane too.
 class CZelmoraStyle : public QProxyStyle {
 public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* pOption, const QWidget* pWidget) const override
+    {
+        // Fusion draws these from the direction alone (the option's, else the
+        // application's): made later, they are the same icon.
+        if ((icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) &&
+            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+            QStyleOption option;
+            option.direction = pOption ? pOption->direction : QGuiApplication::layoutDirection();
+            return QIcon(new CLazyIconEngine(
+                [this, icon, option] { return QProxyStyle::standardIcon(icon, &option, nullptr); }));
+        }
+        return QProxyStyle::standardIcon(icon, pOption, pWidget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption* pOption, const QWidget* pWidget,
                   QStyleHintReturn* pReturn) const override
     {
@@ -56,6 +120,17 @@ public:
         return QProxyStyle::styleHint(hint, pOption, pWidget, pReturn);
     }
 };
+
+// What is painted reaches an X server at once, not with the next request
+// that waits for an answer: start-up goes on working, without the event
+// loop's flush before it sleeps.
+void FlushWindowSystem()
+{
+    // Another platform (offscreen) has no connection.
+    auto* pX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* pConnection = pX11 ? pX11->connection() : nullptr)
+        xcb_flush(pConnection);
+}
 
 // How long start-up waits for the window system to show the main window.
 constexpr int kExposeWaitMs = 1000;
@@ -74,6 +149,7 @@ QSize InitialMainWindowSize(const QWidget& window)
 
 CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    m_pWarmUp = std::make_unique<CStartWarmUp>();
     setApplicationName(QStringLiteral("zelmora"));
     setStyle(new CZelmoraStyle);
     // The toolbar's pictures are for the toolbar; menus show text only.
@@ -99,6 +175,7 @@ CZelmoraApp::CZelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 
 CZelmoraApp::~CZelmoraApp()
 {
+    m_pWarmUp.reset();
     m_pMainFrame.reset();
     m_pDocTemplate.reset();
     CLinePane::ReleaseSharedPrinter();
@@ -131,20 +208,6 @@ bool CZelmoraApp::InitInstance()
                              QString::fromLocal8Bit(std::strerror(m_pInstanceLock->Error())));
         m_pInstanceLock.reset();
     }
-    // Listening from here on: a second start made while this one still
-    // starts (or asks for the settings) hands its files over all the same;
-    // they wait until the first window is there. Unguarded, the socket may
-    // be another instance's.
-    if (bOpenFiles && m_pInstanceLock) {
-        m_pChannel = std::make_unique<CInstanceChannel>();
-        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
-            m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
-            // Not inside the socket's signal: a load runs the event loop.
-            if (m_bOpenedAtStart)
-                QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
-        });
-    }
-
     // Dialogs and message boxes: light grey with black text.
     setPalette(DialogPalette(), "QDialog");
 
@@ -187,7 +250,23 @@ bool CZelmoraApp::InitInstance()
     while (!(m_pMainFrame->windowHandle() && m_pMainFrame->windowHandle()->isExposed()) &&
            waited.elapsed() < kExposeWaitMs)
         processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    FlushWindowSystem();
     m_pMainFrame->repaint();
+    FlushWindowSystem();
+
+    // Listening from here on (a second start before it waits for it): one
+    // made while this one still starts (or asks for the settings) hands its
+    // files over all the same; they wait until the first window is there.
+    // Unguarded, the socket may be another instance's.
+    if (bOpenFiles && m_pInstanceLock) {
+        m_pChannel = std::make_unique<CInstanceChannel>();
+        m_pChannel->Listen(socketPath, [this](const std::vector<std::string>& paths) {
+            m_handedOver.insert(m_handedOver.end(), paths.begin(), paths.end());
+            // Not inside the socket's signal: a load runs the event loop.
+            if (m_bOpenedAtStart)
+                QTimer::singleShot(0, this, [this] { OpenHandedOverFiles(); });
+        });
+    }
     PreloadBaseFormData();
 
     // No index directory yet: the settings dialog; OK and Cancel go on alike.

@@ -20,6 +20,7 @@ class CDocTemplate;
 class CInstanceChannel;
 class CMainFrame;
 class CInstanceLock;
+class CStartWarmUp;
 class QTranslator;
 
 class CZelmoraApp : public QApplication, public CCommandTable<CZelmoraApp> {
@@ -94,5 +95,6 @@ private:
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QTranslator> m_pQtTranslator;
+    std::unique_ptr<CStartWarmUp> m_pWarmUp;
     CSplitFrame::SPaneFactory m_panes = CSplitFrame::DefaultPanes();
 };

@@ -2,7 +2,8 @@
 // window, a menu bar with one menu and a status line, so that it draws text
 // as any window does (a window with no text loads no font). Shown at the size
 // zelmora's main window takes on a fresh profile on the same screen.
-// Timed against zelmora by bench/start_bench.sh; --bare shows an empty window.
+// Timed against zelmora by bench/compare.sh (row 4) and bench/start_compare.sh;
+// --bare shows an empty window.
 
 #include <QApplication>
 #include <QMainWindow>

@@ -27,8 +27,10 @@ zelmora_ensure_packages() {
 }
 
 # What building the programs needs. libx11-dev: the status bar reads the lock
-# indicators (KANA, CAP, NUM, SCRL) from the X11 keyboard state through XKB.
-# libqt6svg6: the toolbar and window icons are SVG. qt6-translations-l10n: Qt's
+# indicators (KANA, CAP, NUM, SCRL) from the X11 keyboard state through XKB,
+# and (with libxcb1-dev, which it brings) the start flushes the X connection.
+# libqt6svg6: the toolbar and window icons are SVG, drawn by it at build time
+# too (at the sizes the first window shows them). qt6-translations-l10n: Qt's
 # own dialogs (file, print setup) speak Japanese like the rest of the program.
 # librsvg2-bin: the icon's PNG sizes are drawn from its SVG; python3 makes the
 # manual; fonts-ipafont-gothic is the face of the dialogs and of "FixedSys".

@@ -11,6 +11,7 @@
 #include "doc/text_find.h"
 #include "profile/reading_options.h"
 #include "res/string_table.h"
+#include "ui/prerendered_icon.h"
 #include "ui/resource.h"
 #include "ui/user_feedback.h"
 #include "ui/window_placement.h"
@@ -54,7 +55,7 @@ CSplitFrame::CSplitFrame(CZelmoraGuiDoc* pDoc, const SPaneFactory& panes, QWidge
 {
     InitResources();
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    setWindowIcon(PrerenderedIcon(QStringLiteral(":/icons/document.svg")));
     // The window menu's Close would answer Ctrl+F4 and Ctrl+W; the program
     // answers the keys of its accelerator table and no others.
     if (QMenu* pSystemMenu = systemMenu()) {
