@@ -245,6 +245,14 @@ void CLinePane::OnUpdate()
 {
     // Measured here, so the area never waits for a paint to learn the font.
     MeasureFont();
+    // The list a lookup has just emptied keeps its rows and area until its
+    // lines come (a paint meanwhile brings them up to date): the bars do not
+    // go to nothing and back, each time repainted, on every lookup.
+    if (m_eList == EShownList::result && m_pDoc->m_bLookupBusy && List().IsEmpty()) {
+        viewport()->update();
+        WatchGathering();
+        return;
+    }
     SyncRows();
     m_ptScroll = GetScrollPosition();
     m_rcClient = viewport()->rect();
