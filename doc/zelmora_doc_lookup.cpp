@@ -97,13 +97,28 @@ void CZelmoraDoc::GatherLines(CByteReader& reader, std::string_view key)
     while (offset >= 0) {
         PumpOneMessage();
         // Most postings of a short word are hidden lines of the file already
-        // open: such a one is passed where it lies in the buffer. The rest of
-        // the posting is 7 bytes (LineNumber, FileID, Type), then the next Offset.
-        if (m_bHideType2 && reader.Available() >= kPostingBytes) {
-            const unsigned char* p = reader.Require(kPostingBytes);
-            if (p[6] == 2 && static_cast<std::int16_t>(p[4] | (p[5] << 8)) == previousFileID) {
-                offset = static_cast<std::int32_t>(LoadDWord(p + 7));
-                reader.Advance(kPostingBytes);
+        // open: a run of them is passed where it lies in the buffer, with the
+        // reader's state in registers (the pump is a call it cannot see
+        // through), then pumped once each. The rest of a posting is 7 bytes
+        // (LineNumber, FileID, Type), then the next Offset.
+        if (m_bHideType2) {
+            const unsigned char* const first = reader.Require(0);
+            const unsigned char* p = first;
+            const unsigned char* const end = first + reader.Available() / kPostingBytes * kPostingBytes;
+            std::int32_t next = offset;
+            while (p != end && p[6] == 2 && static_cast<std::int16_t>(p[4] | (p[5] << 8)) == previousFileID) {
+                next = static_cast<std::int32_t>(LoadDWord(p + 7));
+                p += kPostingBytes;
+                if (next < 0)
+                    break;
+            }
+            if (p != first) {
+                const std::size_t run = static_cast<std::size_t>(p - first) / kPostingBytes;
+                reader.Advance(static_cast<std::size_t>(p - first));
+                offset = next;
+                // The first of the run was pumped above.
+                for (std::size_t k = 1; k < run; ++k)
+                    PumpOneMessage();
                 continue;
             }
         }
