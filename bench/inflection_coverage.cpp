@@ -234,23 +234,23 @@ int main(int argc, char** argv)
         const auto share = [](std::size_t n, std::size_t of) {
             return of == 0 ? 0.0 : 100.0 * static_cast<double>(n) / static_cast<double>(of);
         };
+        // The three shares of `of` tokens, indented under a heading.
+        const auto printShares = [&share](std::size_t plain, std::size_t unfiltered, std::size_t inflected,
+                                          std::size_t of) {
+            std::printf("  with at least one line, without inflections:             %zu = %.2f %%\n", plain,
+                        share(plain, of));
+            std::printf("  with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", unfiltered,
+                        share(unfiltered, of));
+            std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", inflected,
+                        share(inflected, of));
+        };
         std::printf("\nhalves of words hyphenated at a line end: %zu tokens; the %zu others:\n", nHalves, nWhole);
-        std::printf("  with at least one line, without inflections:             %zu = %.2f %%\n", nWholePlain,
-                    share(nWholePlain, nWhole));
-        std::printf("  with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", nWholeUnfiltered,
-                    share(nWholeUnfiltered, nWhole));
-        std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", nWholeInflected,
-                    share(nWholeInflected, nWhole));
+        printShares(nWholePlain, nWholeUnfiltered, nWholeInflected, nWhole);
 
         std::printf("\nwith JoinHyphens: %zu tokens are halves by the joining rule, looked up joined: %zu without\n"
                     "inflections, %zu with them (rules unchecked), %zu with them; all tokens:\n",
                     nJoinable, nJoinedPlain, nJoinedUnfiltered, nJoinedInflected);
-        std::printf("  with at least one line, without inflections:             %zu = %.2f %%\n", nJoinPlain,
-                    share(nJoinPlain, nTokens));
-        std::printf("  with at least one line, with inflections, rules unchecked: %zu = %.2f %%\n", nJoinUnfiltered,
-                    share(nJoinUnfiltered, nTokens));
-        std::printf("  with at least one line, with inflections:                %zu = %.2f %%\n", nJoinInflected,
-                    share(nJoinInflected, nTokens));
+        printShares(nJoinPlain, nJoinUnfiltered, nJoinInflected, nTokens);
 
         const auto top = [](std::vector<std::pair<std::size_t, std::string>>& list, std::size_t n) {
             std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
