@@ -2,7 +2,8 @@
 # The lookup rows of the speed table, side by side in one run, on the demo
 # dictionary (EDICT in CP932):
 #   1. words whose lines are mostly hidden (inside parentheses): n, 1, uk, 3,
-#      zelmora-lookup --raw against cat of the dictionary (target <= 0.1);
+#      zelmora-lookup --raw against cat of the dictionary (target <= 0.1),
+#      each with its floor (bench/postings_floor.cpp) beside it;
 #   2. zelmora-lookup zebra and the (UTF-8 output) against the same with --raw
 #      (targets <= 1.2 and <= 1.3) and against SQLite FTS5 MATCH on the same
 #      lines through the sqlite3 shell (target <= 0.5);
@@ -108,10 +109,23 @@ printf 'A zebra in the lamplight.\n' | cat - "$ZELMORA_DEMO_SAMPLE" >"$text"
 echo
 echo "== rows (median of $ROUNDS rounds of 5 runs, commands in turn)"
 echo "row | now | comparator | ratio | target"
+# Each beside its floor: postings_floor, started as zelmora-lookup is, walks
+# the index to the word and reads its postings, and does nothing else. The
+# format keeps a word's postings in its node with no count or size to skip
+# by, so no lookup of the word can take less; where the floor itself is over
+# the target, so is the row.
 for w in n 1 uk 3; do
-    measure "$(q "$LOOKUP" --raw "$w")" "$(q cat "$DICT")"
-    row "hidden lines: zelmora-lookup --raw $w ($("$LOOKUP" --raw "$w" | wc -l) lines)" "${MEDIANS[0]}" "${MEDIANS[1]}" \
+    measure "$(q "$LOOKUP" --raw "$w")" "$(q cat "$DICT")" "$(q "$B/bench/postings_floor" "$ZELMORA_DEMO_INDEX" "$w")"
+    lines=$("$LOOKUP" --raw "$w" | wc -l)
+    row "hidden lines: zelmora-lookup --raw $w ($lines lines)" "${MEDIANS[0]}" "${MEDIANS[1]}" \
         "cat of the dictionary" 0.1
+    read -r shown hidden < <("$B/bench/postings_floor" "$ZELMORA_DEMO_INDEX" "$w")
+    if [ "$shown" != "$lines" ]; then
+        echo "FAILED: postings_floor finds $shown shown postings of $w, zelmora-lookup $lines lines" >&2
+        failed=1
+    fi
+    echo "  floor: the index walk and the $((shown + hidden)) postings alone | $(ms "${MEDIANS[2]}") |" \
+        "cat $(ms "${MEDIANS[1]}") | $(awk -v a="${MEDIANS[2]}" -v b="${MEDIANS[1]}" 'BEGIN { printf "%.3f", a / b }') |"
 done
 for w in zebra the; do
     measure "$(q "$LOOKUP" "$w")" "$(q "$LOOKUP" --raw "$w")" \

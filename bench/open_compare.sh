@@ -49,6 +49,11 @@ private=$(median_of private_kib)
 added=$(( private - $(median_of private_before_kib) ))
 echo "open 100 MB CP932 text + paint (median of $RUNS) | ${open_ms} ms | wc -l ${wc_ms} ms | $(ratio "$open_ms" "$wc_ms") | <= 2"
 echo "  private memory, whole process | ${private} KiB | file ${size_kib} KiB | $(ratio "$private" "$size_kib") | <= 1.3"
+# The text's bytes are held, so the whole process can take no less than what
+# it had before the open plus the file: where that is over the target, so is
+# the row.
+floor=$(( $(median_of private_before_kib) + size_kib ))
+echo "  floor: private memory before the open + the file | ${floor} KiB | file ${size_kib} KiB | $(ratio "$floor" "$size_kib") |"
 echo "  private memory the open added | ${added} KiB | file ${size_kib} KiB | $(ratio "$added" "$size_kib") | <= 1.3"
 # Clean pages of libraries and fonts count as private only while no other
 # process maps them: the pages the process wrote are the steadier figure.
