@@ -235,6 +235,7 @@ QString CZelmoraGuiDoc::GetTextName() const
 void CZelmoraGuiDoc::SetLookupMessage(QString text)
 {
     m_strLookupMessage = std::move(text);
+    m_bMessageOfLoad = false;
     if (m_pHost)
         m_pHost->OnDocumentMessage(this);
     else
@@ -292,10 +293,17 @@ bool CZelmoraGuiDoc::LoadText(const std::string& path)
     }
     if (bOpened)
         SetTextPathName(path);
+    // What a load has to say is about this document's text: its windows say
+    // it, as they say its lookups', and another document's window does not.
+    QString said;
     if (info.bStopped && m_bLoadCancelled)
-        ShowStatusMessage(LoadStoppedMessage(m_textList.GetCount()));
+        said = LoadStoppedMessage(m_textList.GetCount());
     else if (info.nUnconvertible > 0)
-        ShowStatusMessage(UnconvertibleMessage(info));
+        said = UnconvertibleMessage(info);
+    if (!said.isEmpty() || (bOpened && m_bMessageOfLoad)) {
+        SetLookupMessage(said);
+        m_bMessageOfLoad = !said.isEmpty();
+    }
     return bOpened;
 }
 

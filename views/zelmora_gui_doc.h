@@ -87,7 +87,7 @@ public:
     // The text's file name as it is, decoded for display; empty before a load.
     QString GetTextName() const;
 
-    // What the message pane last said of a lookup in this document.
+    // What the message pane last said of a lookup or a load in this document.
     const QString& GetLookupMessage() const { return m_strLookupMessage; }
     void SetLookupMessage(QString text);
 
@@ -167,6 +167,8 @@ private:
     std::string m_strPathName;  // file-system bytes
     std::string m_strTextPathName;  // the text loaded last; windows and Save As are named after it
     QString m_strLookupMessage;
+    // m_strLookupMessage is a load's: the next text loaded replaces it.
+    bool m_bMessageOfLoad = false;
     CLookupHistory m_history;
     bool m_bSavedByOwnSaveAs = false;
     int m_nTextLoads = 0;

@@ -130,6 +130,33 @@ TEST_F(OutsideFilesTest, FilesOnTheCommandLineOpenEachInItsOwnWindowTheFirstInZe
     EXPECT_EQ(App().GetRecentFileList().GetShownCount(), 0);
 }
 
+TEST_F(OutsideFilesTest, WhatALoadSaysIsSaidInItsOwnWindowsOnly)
+{
+    const QString idle = QString::fromUtf8("がんばろう!KOBE");
+    const QString todaySaid = QString::fromUtf8("UTF-8: CP932 にない 1 文字を ? にしました");
+    App().SetCommandLineFiles({Path("today.txt"), Path("plain.txt")});
+    Start();
+    const std::vector<CSplitFrame*> frames = Frame().GetFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    // plain.txt, loaded last, had nothing to say: today.txt's count is not its.
+    EXPECT_EQ(Active(), frames[1]);
+    EXPECT_EQ(MessageText(), idle);
+    QMdiArea* pArea = Frame().GetMdiArea();
+    pArea->setActiveSubWindow(frames[0]);
+    EXPECT_EQ(MessageText(), todaySaid);
+    pArea->setActiveSubWindow(frames[1]);
+    EXPECT_EQ(MessageText(), idle);
+
+    // A text loaded with nothing to say takes the earlier load's message away.
+    pArea->setActiveSubWindow(frames[0]);
+    m_pModal->Expect([path = Path("plain.txt")](QWidget* pModal) { ChooseFile(pModal, path); });
+    Run(ID_FILE_OPEN);
+    ProcessEvents();
+    EXPECT_TRUE(m_pModal->AllHandled());
+    EXPECT_EQ(MessageText(), QString());
+    EXPECT_EQ(frames[0]->GetDocument()->GetLookupMessage(), QString());
+}
+
 TEST_F(OutsideFilesTest, ThePanesOpenConvertsTodaysTextsAndCountsTheQuestionMarks)
 {
     Start();
