@@ -808,7 +808,8 @@ void CLinePane::DrawMarks(QPainter& painter, const CRowLayout& layout, int y)
             painter.save();
             painter.setClipRect(cells, Qt::IntersectClip);
             painter.setPen(text);
-            run.Draw(painter, y, m_tm.tmAscent, h);
+            run.DrawUnits(painter, y, m_tm.tmAscent, h, static_cast<int>(first - run.offsets.begin()),
+                          static_cast<int>(last - run.offsets.begin()));
             painter.restore();
         }
     }

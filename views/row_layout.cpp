@@ -1,5 +1,6 @@
 #include "views/row_layout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -134,6 +135,22 @@ void CRowRun::Draw(QPainter& painter, int y, int ascent, int height) const
     // the baseline stays where the row's metrics put it.
     if (pShaped)
         pShaped->draw(&painter, QPointF(x, y + ascent - pShaped->lineAt(0).ascent()));
+}
+
+void CRowRun::DrawUnits(QPainter& painter, int y, int ascent, int height, int firstUnit, int endUnit) const
+{
+    if (!pShaped) {
+        Draw(painter, y, ascent, height);
+        return;
+    }
+    const int from = std::max(0, firstUnit - 1);
+    const int to = std::min(static_cast<int>(text.size()), endUnit + 1);
+    if (from >= to)
+        return;
+    // A word marked in a long line is drawn again alone, not with the line.
+    const QPointF origin(x, y + ascent - pShaped->lineAt(0).ascent());
+    for (const QGlyphRun& glyphs : pShaped->glyphRuns(from, to - from))
+        painter.drawGlyphRun(origin, glyphs);
 }
 
 CRowLayout::CRowLayout(std::string_view line, bool bDropLineEnd, const QFont& font, QPaintDevice* pDevice,

@@ -49,6 +49,10 @@ struct CRowRun {
     // Draws the run in the painter's pen with its baseline at y + ascent
     // (nothing for a blank; a small box per bad byte).
     void Draw(QPainter& painter, int y, int ascent, int height) const;
+    // As Draw, for a painter clipped to units [firstUnit, endUnit): only the
+    // glyphs of those units and of one unit on either side (whose ink may
+    // reach in) are drawn, each where Draw puts it.
+    void DrawUnits(QPainter& painter, int y, int ascent, int height, int firstUnit, int endUnit) const;
 };
 
 // The bytes of a line one row shows, and the colour state at its start.

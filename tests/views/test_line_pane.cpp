@@ -1,5 +1,6 @@
 // Layout, painting and scrolling of the panes, on the real widgets.
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -134,6 +135,64 @@ TEST_F(LinePaneTest, TabsKeepTheirColumnsAndEachBadByteTakesOneCell)
     const CDecodedText decoded = DecodeForDisplay(std::string_view("\x82\xa0\x85\x40z\xff\x81", 7));
     EXPECT_EQ(decoded.text, QString::fromUtf8("あ\uFFFDz\uFFFD\uFFFD"));
     EXPECT_EQ(decoded.offsets, (std::vector<int>{0, 2, 4, 5, 6}));
+}
+
+TEST_F(LinePaneTest, AMarkDrawsItsOwnGlyphsExactlyAsTheWholeRunClippedToIt)
+{
+    MakePanes();
+    const QFont font = *m_pText->GetDisplayFont();
+    const qreal cell = QFontMetricsF(font, m_pText->viewport()).horizontalAdvance(QLatin1Char('x'));
+    struct CCase {
+        const char* name;
+        std::string line;
+        int nBegin;  // the marked bytes
+        int nEnd;
+    };
+    const CCase cases[] = {
+        {"middle", "AVATAR WAVE: the lamp of a harbour", 7, 11},
+        {"start", "zebra crossing", 0, 5},
+        {"end", "a striped zebra", 10, 15},
+        {"whole", "zebra", 0, 5},
+        {"kana and kanji", "\x8e\xc8\x94\x6e [\x82\xb5\x82\xdc\x82\xa4\x82\xdc] /(n) zebra/", 2, 4},
+        {"between kanji", "\x8e\xc8\x94\x6e\x82\xb5\x82\xdc", 2, 6},
+        {"after kana", "\x8e\xc8\x94\x6e [\x82\xb5\x82\xdc\x82\xa4\x82\xdc] /(n) zebra/", 21, 26},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRowLayout layout(c.line, false, font, m_pText->viewport(), cell);
+        ASSERT_EQ(layout.Runs().size(), 1u);
+        const CRowRun& run = layout.Runs()[0];
+        const auto first = std::lower_bound(run.offsets.begin(), run.offsets.end(), c.nBegin);
+        const auto last = std::lower_bound(first, run.offsets.end(), c.nEnd);
+        const int firstUnit = static_cast<int>(first - run.offsets.begin());
+        const int endUnit = static_cast<int>(last - run.offsets.begin());
+        const qreal x1 = last == run.offsets.end() ? run.x + run.width : run.XOfUnit(endUnit);
+        const QRectF cells(run.XOfUnit(firstUnit), 0, x1 - run.XOfUnit(firstUnit), 24);
+        const auto paint = [&](bool bUnits) {
+            QImage image(static_cast<int>(run.width) + 8, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setClipRect(cells);
+            painter.setPen(Qt::red);
+            if (bUnits)
+                run.DrawUnits(painter, 2, 16, 20, firstUnit, endUnit);
+            else
+                run.Draw(painter, 2, 16, 20);
+            return image;
+        };
+        const QImage whole = paint(false);
+        const QImage units = paint(true);
+        Keep(whole, "mark-whole");
+        Keep(units, "mark-units");
+        EXPECT_EQ(units, whole);
+        // Something was drawn: the mark holds ink.
+        int ink = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                ink += whole.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        EXPECT_GT(ink, 0);
+    }
 }
 
 TEST_F(LinePaneTest, TheEraseUsesTheColourHeldBeforeThePaint)
