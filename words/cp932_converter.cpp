@@ -1,6 +1,5 @@
 #include "words/cp932_converter.h"
 
-#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
