@@ -1,6 +1,5 @@
 #include "profile/profile.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include "profile/ini_editor.h"
@@ -33,16 +33,6 @@ bool MakeFolders(const std::string& folder)
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string HomeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir)
-        return pw->pw_dir;
-    return ".";
-}
-
 std::string WithoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -51,6 +41,50 @@ std::string WithoutTrailingSlashes(std::string path)
 }
 
 }  // namespace
+
+std::optional<std::string> PasswdHomeDirectory(const std::string& passwdPath, unsigned uid)
+{
+    std::ifstream in(passwdPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        // Comments and the NIS lines of the compat form (+, -) are no accounts.
+        if (line.empty() || line[0] == '#' || line[0] == '+' || line[0] == '-')
+            continue;
+        // name:password:uid:gid:gecos:home:shell
+        std::string_view fields[7];
+        std::size_t count = 0;
+        std::string_view rest = line;
+        while (count < 7) {
+            const std::size_t colon = rest.find(':');
+            fields[count++] = rest.substr(0, colon);
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+        const std::string_view id = fields[2];
+        if (count < 6 || id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;  // malformed
+        if (std::stoull(std::string(id)) != uid)
+            continue;
+        // The first line of the uid is the account, as for getpwuid.
+        if (fields[5].empty())
+            return std::nullopt;
+        return std::string(fields[5]);
+    }
+    return std::nullopt;
+}
+
+std::string HomeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    // The file itself, not the name services: those need the C library's
+    // loadable modules, which a static program cannot use soundly.
+    if (std::optional<std::string> dir = PasswdHomeDirectory("/etc/passwd", ::geteuid()))
+        return *dir;
+    return ".";
+}
 
 std::string ProfileDirectory()
 {

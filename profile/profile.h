@@ -19,6 +19,14 @@ inline constexpr std::size_t kMaxProfileValue = 259;
 // INI files are read in blocks of this size, never whole.
 inline constexpr std::size_t kIniReadBlock = 16384;
 
+// $HOME when set and not empty; else the home field of the effective user's
+// line in /etc/passwd (an account only a name service knows has none); else ".".
+std::string HomeDirectory();
+// The home field of the first line for `uid` in a file in the form of
+// /etc/passwd; nothing when the file cannot be read, has no such line, or
+// the field is empty.
+std::optional<std::string> PasswdHomeDirectory(const std::string& passwdPath, unsigned uid);
+
 std::string ProfileDirectory();  // .../zelmora (no trailing slash)
 std::string ProfilePath();       // .../zelmora/ZELMORA.INI
 

@@ -1,6 +1,5 @@
 #include "words/cp932_converter.h"
 
-#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -8,83 +7,9 @@
 
 #include "base/file_exception.h"
 #include "words/cp932_table.h"
-#include "words/icu_functions.h"
+#include "words/utf8_decoder.h"
 
 namespace {
-
-const CIcuFunctions& Icu()
-{
-    const CIcuFunctions& icu = IcuFunctions();
-    if (icu.pszLibrary != nullptr) {
-        if (icu.pszMissingSymbol != nullptr)
-            throw CFileException(CFileException::badFormat, icu.pszLibrary,
-                                 std::string("lacks ") + icu.pszMissingSymbol);
-        throw CFileException(CFileException::fileNotFound, icu.pszLibrary);
-    }
-    return icu;
-}
-
-constexpr char kCp932Name[] = "windows-31j";
-
-[[noreturn]] void ThrowConversionError(const char* converter, UErrorCode err)
-{
-    throw CFileException(CFileException::conversionError, std::string("ICU converter ") + converter,
-                         std::string("conversion failed: ") + Icu().errorName(err));
-}
-
-// ICU's "windows-31j" table rotates three control codes (0x1A, 0x1C, 0x7F)
-// the way IBM code pages do; Windows maps all of 0x00-0x7F to itself. The
-// decoding table has them put back already; this undoes the rotation on the
-// way to CP932.
-constexpr std::array<unsigned char, 256> MakeCp932Fix()
-{
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[i] = static_cast<unsigned char>(i);
-    // ICU gives U+001A->0x7F, U+001C->0x1A, U+007F->0x1C
-    t[0x7F] = 0x1A;
-    t[0x1A] = 0x1C;
-    t[0x1C] = 0x7F;
-    return t;
-}
-
-constexpr auto kCp932Fix = MakeCp932Fix();
-
-bool IsRotatedControl(unsigned char c) { return c == 0x1A || c == 0x1C || c == 0x7F; }
-
-// CP932 keeps those three bytes single: they are never trail bytes.
-void FixControls(std::string& s, const std::array<unsigned char, 256>& table)
-{
-    for (char& ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (IsRotatedControl(c))
-            ch = static_cast<char>(table[c]);
-    }
-}
-
-// Every byte sequence that does not decode becomes U+FFFD (ICU's own choice
-// would be U+001A for single bytes). ICU gives the unit the offset of the
-// sequence's first byte.
-void U_CALLCONV SubstituteReplacementChar(const void*, UConverterToUnicodeArgs* args, const char*,
-                                          int32_t, UConverterCallbackReason reason, UErrorCode* err)
-{
-    if (reason > UCNV_IRREGULAR)  // reset, close, clone: nothing to write
-        return;
-    static const UChar kReplacement = 0xFFFD;
-    *err = U_ZERO_ERROR;
-    Icu().cbToUWriteUChars(args, &kReplacement, 1, 0, err);
-}
-
-// A character with no CP932 form becomes '?' and is counted in the context.
-void U_CALLCONV SubstituteQuestionMark(const void* context, UConverterFromUnicodeArgs* args, const UChar*,
-                                       int32_t, UChar32, UConverterCallbackReason reason, UErrorCode* err)
-{
-    if (reason > UCNV_IRREGULAR)
-        return;
-    ++*static_cast<int*>(const_cast<void*>(context));
-    *err = U_ZERO_ERROR;
-    Icu().cbFromUWriteBytes(args, "?", 1, 0, err);
-}
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -149,88 +74,59 @@ void PutUtf8(char16_t u, char*& q)
     }
 }
 
-class CConverter {
-public:
-    explicit CConverter(const char* name) : m_pszName(name)
-    {
-        UErrorCode err = U_ZERO_ERROR;
-        m_pCnv = Icu().open(name, &err);
-        if (U_FAILURE(err))
-            ThrowConversionError(name, err);
-    }
-    ~CConverter() { Icu().close(m_pCnv); }
-    CConverter(const CConverter&) = delete;
-    CConverter& operator=(const CConverter&) = delete;
-
-    UConverter* Get() const { return m_pCnv; }
-    const char* Name() const { return m_pszName; }
-
-    void SetCallbacks(UConverterToUCallback toU, UConverterFromUCallback fromU, const void* fromUContext = nullptr)
-    {
-        UErrorCode err = U_ZERO_ERROR;
-        Icu().setToUCallBack(m_pCnv, toU, nullptr, nullptr, nullptr, &err);
-        Icu().setFromUCallBack(m_pCnv, fromU, fromUContext, nullptr, nullptr, &err);
-        if (U_FAILURE(err))
-            ThrowConversionError(m_pszName, err);
-    }
-
-    // A conversion stopped by an error may leave state behind.
-    [[noreturn]] void Fail(UErrorCode err)
-    {
-        Icu().reset(m_pCnv);
-        ThrowConversionError(m_pszName, err);
-    }
-
-private:
-    UConverter* m_pCnv = nullptr;
-    const char* m_pszName;
-};
-
-struct CThreadConverters {
-    CConverter cp932{kCp932Name};  // decodes with U+FFFD, encodes strictly
-    CConverter utf8{"UTF-8"};
-    CConverter cp932Lenient{kCp932Name};  // encodes with '?'
-    int nSubstituted = 0;  // characters the lenient encoder replaced
-
-    CThreadConverters()
-    {
-        cp932.SetCallbacks(SubstituteReplacementChar, Icu().fromUStop);
-        utf8.SetCallbacks(Icu().toUStop, Icu().fromUStop);
-        cp932Lenient.SetCallbacks(SubstituteReplacementChar, SubstituteQuestionMark, &nSubstituted);
-    }
-};
-
-CThreadConverters& Converters()
+// The encoding table's entry for a unit of the BMP.
+std::uint16_t EntryOf(char16_t u)
 {
-    thread_local CThreadConverters converters;
-    return converters;
+    return cp932_table::kFromPages[cp932_table::kFromPage[u >> 8]][u & 0xFF];
 }
 
-// One conversion over the whole input. `capacity` is an upper bound of the
-// output size; should it still fall short, the conversion restarts larger.
-// Returns false when the input holds what the converters refuse; throws when
-// ICU itself fails.
-bool Convert(CConverter& target, CConverter& source, std::string_view in, std::size_t capacity, std::string& out)
+constexpr bool AsciiEncodesAsItself()
 {
-    for (;;) {
-        out.resize(capacity);
-        char* outBegin = out.data();
-        char* outPtr = outBegin;
-        const char* inPtr = in.data();
-        UErrorCode err = U_ZERO_ERROR;
-        Icu().convertEx(target.Get(), source.Get(), &outPtr, outBegin + out.size(), &inPtr, in.data() + in.size(),
-                        nullptr, nullptr, nullptr, nullptr, true, true, &err);
-        if (err == U_BUFFER_OVERFLOW_ERROR) {
-            capacity = capacity * 2 + 16;
-            continue;
-        }
-        if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND)
-            return false;  // the stop callbacks: input that has no form on the other side
-        if (U_FAILURE(err))
-            target.Fail(err);
-        out.resize(static_cast<std::size_t>(outPtr - outBegin));
-        return true;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        if (cp932_table::kFromPages[cp932_table::kFromPage[0]][c] != c)
+            return false;
     }
+    return true;
+}
+static_assert(AsciiEncodesAsItself(), "the ASCII runs are copied as they are");
+
+// Appends the bytes of an entry that has a form.
+void PutEntry(std::uint16_t entry, char*& q)
+{
+    if (entry >= 0x100)
+        *q++ = static_cast<char>(entry >> 8);
+    *q++ = static_cast<char>(entry & 0xFF);
+}
+
+// The strict encoder leaves out these supplementary code points, as ICU's
+// stop callback does.
+bool IsIgnoredAbove(char32_t cp)
+{
+    for (const auto& range : cp932_table::kIgnoredAbove) {
+        if (cp >= range[0] && cp <= range[1])
+            return true;
+    }
+    return false;
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The length of the run of ASCII units at the start of [p, end), taken four
+// units at a time.
+std::size_t AsciiRun(const char16_t* p, const char16_t* end)
+{
+    const char16_t* q = p;
+    while (end - q >= 4) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        if ((w & 0xFF80FF80FF80FF80ull) != 0)
+            break;
+        q += 4;
+    }
+    while (q < end && *q < 0x80)
+        ++q;
+    return static_cast<std::size_t>(q - p);
 }
 
 }  // namespace
@@ -266,14 +162,41 @@ std::string Cp932ToUtf8(std::string_view cp932)
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8)
 {
-    std::string out;
-    if (utf8.empty())
-        return out;
-    CThreadConverters& cnv = Converters();
     // A CP932 character is never longer than its UTF-8 form.
-    if (!Convert(cnv.cp932, cnv.utf8, utf8, utf8.size(), out))
-        return std::nullopt;
-    FixControls(out, kCp932Fix);
+    std::string out(utf8.size(), '\0');
+    char* q = out.data();
+    const auto* const in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    CUtf8Decoder decoder;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t run = AsciiRun(in + i, in + n);
+        std::memcpy(q, in + i, run);
+        q += run;
+        i += run;
+        for (; i < n && in[i] >= 0x80; ++i) {
+            const CUtf8Decoder::EStep step = decoder.Feed(in[i]);
+            if (step == CUtf8Decoder::EStep::more)
+                continue;
+            if (step != CUtf8Decoder::EStep::character)
+                return std::nullopt;  // ill-formed UTF-8
+            const char32_t cp = decoder.CodePoint();
+            if (cp >= 0x10000) {
+                if (!IsIgnoredAbove(cp))
+                    return std::nullopt;
+                continue;
+            }
+            const std::uint16_t entry = EntryOf(static_cast<char16_t>(cp));
+            if (entry == cp932_table::kNoForm)
+                return std::nullopt;
+            if (entry != cp932_table::kIgnored)
+                PutEntry(entry, q);
+        }
+        // An ASCII byte inside a sequence breaks it.
+        if (decoder.InSequence())
+            return std::nullopt;
+    }
+    out.resize(static_cast<std::size_t>(q - out.data()));
     return out;
 }
 
@@ -317,24 +240,37 @@ std::size_t Cp932Utf16Length(std::string_view cp932)
 CCp932Text Utf16ToCp932(std::u16string_view utf16)
 {
     CCp932Text result;
-    if (utf16.empty())
-        return result;
-    CThreadConverters& cnv = Converters();
-    cnv.nSubstituted = 0;
     // At most two bytes per unit: a double-byte character or '?' for each
     // half of a pair.
     std::string& out = result.bytes;
     out.resize(utf16.size() * 2);
-    char* begin = out.data();
-    char* target = begin;
-    const UChar* source = utf16.data();
-    UErrorCode err = U_ZERO_ERROR;
-    Icu().fromUnicode(cnv.cp932Lenient.Get(), &target, begin + out.size(), &source, utf16.data() + utf16.size(),
-                      nullptr, true, &err);
-    if (U_FAILURE(err))
-        cnv.cp932Lenient.Fail(err);
-    out.resize(static_cast<std::size_t>(target - begin));
-    FixControls(out, kCp932Fix);
-    result.complete = cnv.nSubstituted == 0;
+    char* q = out.data();
+    const char16_t* p = utf16.data();
+    const char16_t* const end = p + utf16.size();
+    std::size_t substituted = 0;
+    while (p < end) {
+        // Most text is ASCII, which maps to itself.
+        for (const char16_t* const runEnd = p + AsciiRun(p, end); p < runEnd;)
+            *q++ = static_cast<char>(*p++);
+        while (p < end && *p >= 0x80) {
+            const char16_t u = *p++;
+            if (IsHighSurrogate(u) && p < end && IsLowSurrogate(*p)) {
+                ++p;  // a supplementary code point: none has a form
+                *q++ = '?';
+                ++substituted;
+                continue;
+            }
+            // A lone surrogate's entry is kNoForm too.
+            const std::uint16_t entry = EntryOf(u);
+            if (entry == cp932_table::kNoForm || entry == cp932_table::kIgnored) {
+                *q++ = '?';
+                ++substituted;
+                continue;
+            }
+            PutEntry(entry, q);
+        }
+    }
+    out.resize(static_cast<std::size_t>(q - out.data()));
+    result.complete = substituted == 0;
     return result;
 }

@@ -1,10 +1,8 @@
 #pragma once
 // CP932 <-> UTF-8 and UTF-16 as ICU's "windows-31j" converter has them (NEC
 // and IBM extensions included). Used only at the edges: terminal, clipboard,
-// screen. Decoding CP932 goes through a table made from ICU at build time and
-// needs no ICU at run time; the ways to CP932 call ICU, and throw
-// CFileException when it cannot be loaded or fails (cause conversionError, or
-// the cause of loading ICU). Bad input never throws.
+// screen. Both ways go through tables made from ICU at build time: no ICU at
+// run time. Bad input never throws.
 
 #include <cstddef>
 #include <optional>
@@ -16,7 +14,8 @@
 std::string Cp932ToUtf8(std::string_view cp932);
 // The same, appended to `out`: batch after batch into one buffer.
 void AppendCp932AsUtf8(std::string_view cp932, std::string& out);
-// Empty optional when the input holds a character CP932 cannot represent.
+// Empty optional when the input is no well-formed UTF-8 or holds a character
+// CP932 cannot represent (default ignorable ones are left out instead).
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 
 // CP932 decoded for the screen, with the way back from each UTF-16 unit to the

@@ -1,17 +1,21 @@
-// Writes the CP932 -> UTF-16 table the converter decodes with, as a header:
-// run at build time, it asks ICU's "windows-31j" converter about every single
-// byte and every lead/trail pair, so no mapping is ever typed by hand. It
-// fails (and with it the build) when ICU behaves in a way the table cannot
-// express.
+// Writes the CP932 tables the converter works with, as a header: run at build
+// time, it asks ICU's "windows-31j" converter about every single byte and
+// every lead/trail pair (decoding) and about every code point of the BMP
+// (encoding), so no mapping is ever typed by hand. It fails (and with it the
+// build) when ICU behaves in a way the tables cannot express.
 // Usage: zelmora_cp932_table_gen OUTPUT.h
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/uclean.h>
+#include <unicode/uset.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,286 @@ private:
     UConverter* m_cnv = nullptr;
 };
 
+template <class Unit>
+void WriteRow(std::FILE* out, const Unit* row)
+{
+    for (int i = 0; i < 256; ++i)
+        std::fprintf(out, "%s0x%04X,%s", i % 12 == 0 ? "    " : "", static_cast<unsigned>(row[i]),
+                     i % 12 == 11 || i == 255 ? "\n" : " ");
+}
+
+// A character with no CP932 form becomes '?', as the lenient encoder had it.
+void U_CALLCONV QuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                             UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *err = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, err);
+}
+
+// The ways to CP932 as the converter opened them: default settings, with the
+// stop callback (strict) or with '?' (lenient).
+class CIcuEncoder {
+public:
+    CIcuEncoder()
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        m_strict = ucnv_open("windows-31j", &err);
+        m_lenient = ucnv_open("windows-31j", &err);
+        if (U_SUCCESS(err))
+            ucnv_setFromUCallBack(m_strict, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        if (U_SUCCESS(err))
+            ucnv_setFromUCallBack(m_lenient, QuestionMark, nullptr, nullptr, nullptr, &err);
+        if (U_FAILURE(err))
+            Fail(std::string("ICU: ") + u_errorName(err));
+    }
+    ~CIcuEncoder()
+    {
+        ucnv_close(m_strict);
+        ucnv_close(m_lenient);
+    }
+
+    // The bytes of `text` as one whole input; nothing when the stop callback
+    // stopped the conversion.
+    std::optional<std::string> Strict(const std::u16string& text) { return Encode(m_strict, text); }
+    std::string Lenient(const std::u16string& text)
+    {
+        std::optional<std::string> bytes = Encode(m_lenient, text);
+        if (!bytes)
+            Fail("the lenient encoder stops");
+        return *bytes;
+    }
+
+    // Strings among the mappings: a sequence of code points with one form.
+    bool MapsStrings()
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        USet* set = uset_openEmpty();
+        ucnv_getUnicodeSet(m_strict, set, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+        if (U_FAILURE(err))
+            Fail(std::string("ICU gives no set: ") + u_errorName(err));
+        bool strings = false;
+        for (int32_t i = 0; i < uset_getItemCount(set) && !strings; ++i) {
+            UChar32 start = 0;
+            UChar32 end = 0;
+            UChar str[64];
+            err = U_ZERO_ERROR;
+            strings = uset_getItem(set, i, &start, &end, str, 64, &err) != 0;
+        }
+        uset_close(set);
+        return strings;
+    }
+
+private:
+    std::optional<std::string> Encode(UConverter* cnv, const std::u16string& text)
+    {
+        ucnv_reset(cnv);
+        std::string bytes(text.size() * 4 + 4, '\0');
+        char* target = bytes.data();
+        const UChar* source = text.data();
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(cnv, &target, bytes.data() + bytes.size(), &source, text.data() + text.size(), nullptr,
+                         true, &err);
+        if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND)
+            return std::nullopt;
+        if (U_FAILURE(err))
+            Fail(std::string("ICU fails to encode: ") + u_errorName(err));
+        bytes.resize(static_cast<std::size_t>(target - bytes.data()));
+        return bytes;
+    }
+
+    UConverter* m_strict = nullptr;
+    UConverter* m_lenient = nullptr;
+};
+
+// Entries of the encoding table besides the bytes: no lead byte 0xFF in CP932.
+constexpr std::uint16_t kNoForm = 0xFFFF;
+// No form either, but the stop callback lets it through unwritten, as ICU
+// does for default ignorable code points; the lenient encoder writes '?'.
+constexpr std::uint16_t kIgnored = 0xFFFE;
+
+std::string CodePointName(char32_t cp)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+// One entry of the encoding table: the byte, or lead << 8 | trail.
+std::uint16_t Entry(const std::optional<std::string>& bytes, char32_t cp)
+{
+    if (!bytes)
+        return kNoForm;
+    if (bytes->empty())
+        return kIgnored;
+    if (bytes->size() == 1)
+        return static_cast<unsigned char>((*bytes)[0]);
+    const auto lead = static_cast<unsigned char>((*bytes)[0]);
+    if (bytes->size() == 2 && lead >= 0x80 && lead != 0xFF)
+        return static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>((*bytes)[1]));
+    Fail(CodePointName(cp) + " gives bytes the table cannot say: " + Hex(*bytes));
+}
+
+std::optional<std::string> StrictBytes(std::uint16_t entry)
+{
+    if (entry == kNoForm)
+        return std::nullopt;
+    if (entry == kIgnored)
+        return "";
+    if (entry < 0x100)
+        return std::string(1, static_cast<char>(entry));
+    return std::string{static_cast<char>(entry >> 8), static_cast<char>(entry & 0xFF)};
+}
+
+std::string LenientBytes(std::uint16_t entry)
+{
+    return entry == kNoForm || entry == kIgnored ? "?" : *StrictBytes(entry);
+}
+
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+std::u16string Utf16Of(char32_t cp)
+{
+    if (cp < 0x10000)
+        return std::u16string(1, static_cast<char16_t>(cp));
+    return {static_cast<char16_t>(0xD7C0 + (cp >> 10)), static_cast<char16_t>(0xDC00 | (cp & 0x3FF))};
+}
+
+struct CEncodingTable {
+    std::vector<std::uint16_t> bmp;  // by code point, the surrogates kNoForm
+    // The supplementary code points the stop callback lets through, as
+    // ranges; every other one has no form.
+    std::vector<std::pair<char32_t, char32_t>> ignoredAbove;
+};
+
+// Every code point alone, then in streams: a code point's bytes must not
+// depend on what stands before or after it.
+CEncodingTable MakeEncodingTable()
+{
+    CIcuEncoder icu;
+    if (icu.MapsStrings())
+        Fail("ICU maps strings of code points to CP932");
+    CEncodingTable table;
+    table.bmp.assign(0x10000, kNoForm);
+    std::u16string all;
+    std::u16string strictAll;
+    std::string strictExpected;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        if (IsSurrogate(cp))
+            continue;
+        const std::u16string alone = Utf16Of(cp);
+        const std::uint16_t entry = Entry(icu.Strict(alone), cp);
+        if (icu.Lenient(alone) != LenientBytes(entry))
+            Fail("the lenient encoder differs on " + CodePointName(cp) + " alone");
+        table.bmp[cp] = entry;
+        all += alone;
+        if (entry != kNoForm) {
+            strictAll += alone;
+            strictExpected += *StrictBytes(entry);
+        }
+    }
+    std::string supplementaryMarks;
+    std::u16string supplementary;
+    for (char32_t cp = 0x10000; cp <= 0x10FFFF; ++cp) {
+        const std::u16string alone = Utf16Of(cp);
+        const std::uint16_t entry = Entry(icu.Strict(alone), cp);
+        if (entry == kIgnored) {
+            if (!table.ignoredAbove.empty() && table.ignoredAbove.back().second == cp - 1)
+                table.ignoredAbove.back().second = cp;
+            else
+                table.ignoredAbove.emplace_back(cp, cp);
+            strictAll += alone;
+        } else if (entry != kNoForm) {
+            Fail("a supplementary code point has a form: " + CodePointName(cp));
+        }
+        supplementary += alone;
+    }
+    if (icu.Lenient(supplementary) != std::string(0x100000, '?'))
+        Fail("the lenient encoder gives more than one '?' for a supplementary code point");
+    if (icu.Strict(strictAll) != strictExpected)
+        Fail("the strict encoder differs on a stream of the code points it takes");
+    // Each code point between the next one and a follower of each kind:
+    // ASCII, kana, kanji, none of CP932, combining marks (voiced or not),
+    // halfwidth sound marks, a variation selector, a supplementary one.
+    const std::u16string followers[] = {u"\u0000", u"a", u"\u3042", u"\u30AB", u"\u4E00", u"\u00E9",
+                                        u"\u3099", u"\u309A", u"\uFF9E", u"\uFF9F", u"\u0300", u"\u0308",
+                                        u"\u20DD", u"\uFE0F", u"\U0001F600"};
+    for (const std::u16string& follower : followers) {
+        const std::string followerBytes = icu.Lenient(follower);
+        std::u16string text;
+        std::string expected;
+        for (char16_t u : all) {
+            text += u;
+            text += follower;
+            expected += LenientBytes(table.bmp[u]) + followerBytes;
+        }
+        if (icu.Lenient(text) != expected)
+            Fail("a code point's bytes depend on the ones around it");
+    }
+    // ICU's rotation of the three control codes undone, on every byte as the
+    // converter did it: U+001A->0x7F, U+001C->0x1A, U+007F->0x1C.
+    for (std::uint16_t& entry : table.bmp) {
+        if (entry == kNoForm || entry == kIgnored)
+            continue;
+        std::string bytes = *StrictBytes(entry);
+        for (char& ch : bytes) {
+            switch (static_cast<unsigned char>(ch)) {
+            case 0x7F: ch = 0x1A; break;
+            case 0x1A: ch = 0x1C; break;
+            case 0x1C: ch = 0x7F; break;
+            default: break;
+            }
+        }
+        entry = Entry(bytes, 0);
+    }
+    return table;
+}
+
+void WriteEncodingTable(std::FILE* out, const CEncodingTable& table)
+{
+    // Pages of 256 code points; the same page is written once.
+    std::map<std::vector<std::uint16_t>, int> distinct;
+    std::vector<const std::vector<std::uint16_t>*> pages;
+    std::array<int, 256> pageOf{};
+    for (int page = 0; page < 256; ++page) {
+        std::vector<std::uint16_t> entries(table.bmp.begin() + page * 256, table.bmp.begin() + page * 256 + 256);
+        auto [it, added] = distinct.emplace(std::move(entries), static_cast<int>(distinct.size()));
+        if (added)
+            pages.push_back(&it->first);
+        pageOf[page] = it->second;
+    }
+    if (pages.size() > 256)
+        Fail("too many distinct pages");
+    std::fprintf(out,
+                 "// Encoding: for a code point of the BMP, kFromPages[kFromPage[cp >> 8]][cp & 0xFF]\n"
+                 "// is the byte (< 0x100) or lead << 8 | trail.\n"
+                 "// No form: the strict encoder fails, the lenient one writes '?' (the surrogates\n"
+                 "// have this entry too).\n"
+                 "inline constexpr std::uint16_t kNoForm = 0x%04X;\n"
+                 "// No form, but the strict encoder leaves it out (default ignorable code points).\n"
+                 "inline constexpr std::uint16_t kIgnored = 0x%04X;\n\n"
+                 "inline constexpr std::uint8_t kFromPage[256] = {\n",
+                 kNoForm, kIgnored);
+    for (int i = 0; i < 256; ++i)
+        std::fprintf(out, "%s%d,%s", i % 16 == 0 ? "    " : "", pageOf[i], i % 16 == 15 ? "\n" : " ");
+    std::fprintf(out, "};\n\ninline constexpr std::uint16_t kFromPages[%zu][256] = {\n", pages.size());
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        std::fprintf(out, "  { // page %zu\n", page);
+        WriteRow(out, pages[page]->data());
+        std::fprintf(out, "  },\n");
+    }
+    std::fprintf(out,
+                 "};\n\n"
+                 "// Supplementary code points have no form; the strict encoder leaves out those\n"
+                 "// in these ranges (first, last).\n"
+                 "inline constexpr char32_t kIgnoredAbove[%zu][2] = {\n",
+                 table.ignoredAbove.size());
+    for (const auto& [first, last] : table.ignoredAbove)
+        std::fprintf(out, "    {0x%04X, 0x%04X},\n", static_cast<unsigned>(first), static_cast<unsigned>(last));
+    std::fprintf(out, "};\n\n");
+}
+
 Units Shifted(Units units, int by)
 {
     for (CUnit& u : units)
@@ -137,12 +421,6 @@ char16_t Unrotated(char16_t unit)
     case 0x1A: return 0x7F;
     default: return unit;
     }
-}
-
-void WriteRow(std::FILE* out, const char16_t* row)
-{
-    for (int i = 0; i < 256; ++i)
-        std::fprintf(out, "%s0x%04X,%s", i % 12 == 0 ? "    " : "", row[i], i % 12 == 11 || i == 255 ? "\n" : " ");
 }
 
 }  // namespace
@@ -211,6 +489,8 @@ int main(int argc, char** argv)
         }
     }
 
+    const CEncodingTable encoding = MakeEncodingTable();
+
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr)
         Fail(std::string("cannot write ") + argv[1]);
@@ -240,7 +520,9 @@ int main(int argc, char** argv)
         WriteRow(out, pairs[row].data());
         std::fprintf(out, "  },\n");
     }
-    std::fprintf(out, "};\n\n}  // namespace cp932_table\n");
+    std::fprintf(out, "};\n\n");
+    WriteEncodingTable(out, encoding);
+    std::fprintf(out, "}  // namespace cp932_table\n");
     if (std::fclose(out) != 0)
         Fail(std::string("cannot write ") + argv[1]);
     return 0;

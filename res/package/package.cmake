@@ -58,6 +58,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wordnet-base, qt6-translations-l10n")
 # The dictionary the demo is built from.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "edict")
+# A static position-independent program has the ELF type of a shared library
+# and needs none: lintian takes it for a library that lacks its own.
+if("-static-pie" IN_LIST ZELMORA_LOOKUP_LINK_OPTIONS)
+  file(WRITE ${PROJECT_BINARY_DIR}/package/lintian-overrides
+    "zelmora: shared-library-lacks-prerequisites [usr/bin/zelmora-lookup]\n")
+  install(FILES ${PROJECT_BINARY_DIR}/package/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zelmora)
+endif()
 set(CPACK_STRIP_FILES ON)
 # Debian compresses man pages and the changelog; plain `cmake --install`
 # leaves them as they are.

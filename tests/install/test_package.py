@@ -78,7 +78,7 @@ def check_fields(deb, version):
     depends = [d.split()[0] for d in field("Depends").split(", ")]
     # dpkg-shlibdeps found the libraries the programs link; what is loaded at
     # run time is named by hand.
-    for package in ("libqt6widgets6", "libqt6printsupport6", "libicu72", "libc6",
+    for package in ("libqt6widgets6", "libqt6printsupport6", "libc6",
                     "libqt6svg6", "fonts-ipafont-gothic"):
         if package not in depends:
             fail("the package does not depend on %s: Depends: %s" % (package, field("Depends")))

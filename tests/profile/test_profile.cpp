@@ -69,6 +69,59 @@ TEST_F(ProfileTest, ProfileLocationFollowsTheEnvironment)
     }
 }
 
+// The home folder from a passwd file, read without the name services.
+TEST_F(ProfileTest, HomeFromAPasswdFile)
+{
+    const std::string passwd = (m_dir / "passwd").string();
+    WriteBytes(passwd,
+               "# a comment:x:1000:1000::/comment:/bin/sh\n"
+               "root:x:0:0:root:/root:/bin/bash\n"
+               "+nis:x:1001:1001::/nis:/bin/sh\n"
+               "short:x:1002:1002\n"
+               "empty:x:1003:1003:Empty Home::/bin/sh\n"
+               "user:x:1000:1000:A User,,,:/home/user:/bin/bash\n"
+               "again:x:1000:1000::/home/again:/bin/bash\n"
+               "\n"
+               "nosh:x:1004:1004::/home/nosh\n"
+               "big:x:4294967294:100::/home/big:/bin/sh\n"
+               "sign:x:-1005:100::/home/sign:/bin/sh\n"
+               "last:x:1006:1006::/home/last:/bin/sh");  // no final line end
+    struct Case {
+        unsigned uid;
+        std::optional<std::string> home;
+    };
+    const Case cases[] = {
+        {0, "/root"},
+        {1000, "/home/user"},  // the first line of the uid, not a comment's
+        {1001, std::nullopt},  // a NIS line is not an account here
+        {1002, std::nullopt},  // too few fields
+        {1003, std::nullopt},  // an empty field
+        {1004, "/home/nosh"},  // the shell left out
+        {4294967294u, "/home/big"},
+        {1005, std::nullopt},
+        {1006, "/home/last"},
+        {1007, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswdHomeDirectory(passwd, c.uid), c.home) << c.uid;
+    EXPECT_EQ(PasswdHomeDirectory((m_dir / "absent").string(), 0), std::nullopt);
+}
+
+TEST_F(ProfileTest, HomeFollowsTheEnvironmentThenThePasswdFile)
+{
+    {
+        CScopedEnv home("HOME", "/some/home");
+        EXPECT_EQ(HomeDirectory(), "/some/home");
+    }
+    const std::string fromPasswd = PasswdHomeDirectory("/etc/passwd", ::geteuid()).value_or(".");
+    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+        CScopedEnv home("HOME", value);
+        CScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(HomeDirectory(), fromPasswd);
+        EXPECT_EQ(ProfileDirectory(), fromPasswd + "/.config/zelmora");
+    }
+}
+
 // The reading rules, on the same lines with either line ending.
 class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<const char*> {};
 
