@@ -25,8 +25,10 @@ void OnExitSignal(int signo)
     const int saved = errno;
     const int fd = g_writeFd.load();
     const char byte = static_cast<char>(signo);
-    if (fd >= 0)
-        static_cast<void>(::write(fd, &byte, 1));  // a full pipe has a request in it already
+    if (fd >= 0) {
+        // A full pipe has a request in it already.
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
     errno = saved;
 }
 

@@ -41,8 +41,9 @@ void WriteOwner(int fd)
         host[0] = '\0';
     const std::string text = std::to_string(::getpid()) + "\nzelmora\n" + host + "\n";
     // Only for a reader's information: a full disk changes nothing.
-    if (::ftruncate(fd, 0) == 0)
-        static_cast<void>(::pwrite(fd, text.data(), text.size(), 0));
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+    }
 }
 
 }  // namespace

@@ -341,8 +341,9 @@ void CIndexCommit::Open(const std::vector<std::string>& dictionaries)
     lock->slot = RemoveAtSignal(lock->path);
     deferred.reset();
     // Only for the message of a build that finds the lock taken.
-    if (::ftruncate(lock->fd.Get(), 0) == 0)
-        static_cast<void>(::pwrite(lock->fd.Get(), build.data(), build.size(), 0));
+    if (::ftruncate(lock->fd.Get(), 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(lock->fd.Get(), build.data(), build.size(), 0);
+    }
     m_pLock = std::move(lock);
     m_strBuild = build;
 
