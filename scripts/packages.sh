@@ -48,7 +48,7 @@ ZELMORA_PACKAGE_PACKAGES="dpkg-dev file lintian"
 # validated (desktop-file-utils, appstream, groff-base), the Debian package
 # built and checked, a long lookup read over AT-SPI from the demo dictionary
 # (edict).
-ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base edict $ZELMORA_PACKAGE_PACKAGES"
+ZELMORA_TEST_PACKAGES="libgtest-dev libgmock-dev poppler-utils fonts-dejavu-core $ZELMORA_DISPLAY_PACKAGES python3-pyatspi at-spi2-core dbus desktop-file-utils appstream groff-base edict $ZELMORA_PACKAGE_PACKAGES"
 # The README's picture (scripts/screenshot): the demo's dictionary and a
 # lossless PNG optimiser.
 ZELMORA_SCREENSHOT_PACKAGES="edict optipng $ZELMORA_DISPLAY_PACKAGES"

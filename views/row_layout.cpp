@@ -21,7 +21,14 @@ bool IsBlank(unsigned char c)
 
 std::shared_ptr<QTextLayout> Shape(const QString& text, const QFont& font, QPaintDevice* pDevice, qreal* pWidth)
 {
-    auto shaped = std::make_shared<QTextLayout>(text, font, pDevice);
+    // Latin and Japanese need no shaping to be read, and a row is laid out at
+    // every paint: each character its own glyph at its own advance, without
+    // ligatures or kerning, which is what the pane's wrapping and measuring
+    // sum, and a click lands on the byte under it. Scripts that need shaping
+    // are shaped all the same.
+    QFont unshaped = font;
+    unshaped.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+    auto shaped = std::make_shared<QTextLayout>(text, unshaped, pDevice);
     shaped->setCacheEnabled(true);
     shaped->beginLayout();
     QTextLine textLine = shaped->createLine();

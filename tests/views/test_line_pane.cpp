@@ -137,6 +137,31 @@ TEST_F(LinePaneTest, TabsKeepTheirColumnsAndEachBadByteTakesOneCell)
     EXPECT_EQ(decoded.offsets, (std::vector<int>{0, 2, 4, 5, 6}));
 }
 
+TEST_F(LinePaneTest, AFaceWithKerningAndLigaturesIsLaidOutAsTheRowsAreMeasured)
+{
+    MakePanes();
+    // DejaVu Sans kerns "AV" and "To" and joins "fi" and "ffl" when shaped.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    ASSERT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+    const CCellAdvances advances(font, m_pText->viewport());
+    for (const std::string line : {"AVATAR WAVE", "Tokyo To", "a fine ffl waffle", "AV \x8e\xc8\x94\x6e To"}) {
+        SCOPED_TRACE(line);
+        const CRowLayout layout(line, false, font, m_pText->viewport(), advances.Cell());
+        ASSERT_EQ(layout.Runs().size(), 1u);
+        EXPECT_NEAR(layout.Width(), LineWidth(line, advances), 0.01);
+        // Each character where the sum of the advances before it puts it.
+        const CRowRun& run = layout.Runs()[0];
+        qreal x = 0;
+        for (std::size_t unit = 0, byte = 0; byte < line.size(); ++unit) {
+            EXPECT_NEAR(run.XOfUnit(static_cast<int>(unit)), x, 0.01) << unit;
+            int length = 1;
+            x += advances.AdvanceAt(line, byte, x, &length);
+            byte += static_cast<std::size_t>(length);
+        }
+    }
+}
+
 TEST_F(LinePaneTest, AMarkDrawsItsOwnGlyphsExactlyAsTheWholeRunClippedToIt)
 {
     MakePanes();
