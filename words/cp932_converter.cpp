@@ -42,17 +42,21 @@ constexpr bool AsciiMapsToItself()
 }
 static_assert(AsciiMapsToItself(), "the ASCII runs are copied as they are");
 
-// The length of the run of ASCII bytes at the start of [p, end), taken eight
-// bytes at a time.
-std::size_t AsciiRun(const unsigned char* p, const unsigned char* end)
+// The length of the run of ASCII units (bytes or UTF-16 units) at the start
+// of [p, end), taken eight bytes at a time.
+template <class Unit>
+std::size_t AsciiRun(const Unit* p, const Unit* end)
 {
-    const unsigned char* q = p;
-    while (end - q >= 8) {
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
+    constexpr std::ptrdiff_t kPerWord = 8 / sizeof(Unit);
+    constexpr std::uint64_t kNotAscii = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
+    const Unit* q = p;
+    while (end - q >= kPerWord) {
         std::uint64_t w;
         std::memcpy(&w, q, 8);
-        if ((w & 0x8080808080808080ull) != 0)
+        if ((w & kNotAscii) != 0)
             break;
-        q += 8;
+        q += kPerWord;
     }
     while (q < end && *q < 0x80)
         ++q;
@@ -111,23 +115,6 @@ bool IsIgnoredAbove(char32_t cp)
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// The length of the run of ASCII units at the start of [p, end), taken four
-// units at a time.
-std::size_t AsciiRun(const char16_t* p, const char16_t* end)
-{
-    const char16_t* q = p;
-    while (end - q >= 4) {
-        std::uint64_t w;
-        std::memcpy(&w, q, 8);
-        if ((w & 0xFF80FF80FF80FF80ull) != 0)
-            break;
-        q += 4;
-    }
-    while (q < end && *q < 0x80)
-        ++q;
-    return static_cast<std::size_t>(q - p);
-}
 
 }  // namespace
 
