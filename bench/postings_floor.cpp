@@ -7,10 +7,13 @@
 // Usage: postings_floor INDEX_DIR/ WORD (WORD as the index keeps it, in lower
 // case; prints the postings shown and hidden)
 
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "base/byte_reader.h"
 #include "index/index_paths.h"
